@@ -1,0 +1,139 @@
+#pragma once
+// TForm1: the game's one form. Its controls come from the form description; its event
+// handlers are the whole of the game's logic, split over several sources by concern:
+//   flow.cpp   start-up, window, new game, menus, key releases, the death timer
+//   ship.cpp   the ship and its depth charges
+//   subs.cpp   the submarines and their mines
+//   sky.cpp    the plane, the man, the scenery and the machine gun
+//   scores/    the high-score table and the name entry
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game/random.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/timer.h"
+#include "scores/highscores.h"
+
+class TKitAudio;
+class TKitSoundLib;
+class TKitSoundBuffer;
+
+// The program-wide game state. Booleans are one byte, integers 32-bit signed.
+struct GameState {
+    std::int32_t Lives = 0;
+    bool BoatAlive = false;
+    bool BoatHeadingLeft = false;
+    bool SubAlive = false, Sub2Alive = false;
+    bool SubHeadingLeft = false, Sub2HeadingLeft = false;
+    bool SubClimbing = false, Sub2Climbing = false;
+    bool ManWalkingLeft = false;
+    bool PlaneFlying = false;
+    bool PlaneHeadingLeft = false;
+    std::array<std::int32_t, 5> ChargeState{};
+    std::array<std::int32_t, 3> SubMineState{};
+    std::array<std::int32_t, 3> Sub2MineState{};
+    std::int32_t Difficulty = 0;
+    std::int32_t WindowMaximized = 0;
+    RandomSource Random;  // NextRandom's state
+};
+
+class TForm1 : public ui::Form {
+public:
+    explicit TForm1(ui::Application& app);
+    ~TForm1() override;
+    const char* ClassName() const override { return "TForm1"; }
+
+    // Binds the control pointers below to the components read from the description.
+    void BindComponents();
+
+    GameState G;
+    std::uint32_t NextRandom(std::uint32_t n) { return G.Random.Next(n); }
+
+    // --- the scene (owned by the form, bound by name) ---
+    ui::Image *SubLeft{}, *SubRight{}, *Explode{}, *PlaneLeft{}, *ManOrg{}, *PlaneRight{},
+        *Bomb{}, *SubBomb{}, *BoatRight{}, *BoatLeft{};
+    ui::Panel *Panelspel{}, *PanelWater{}, *Panel2{}, *PanelSky{}, *PanelHigh{}, *PanelHelp{},
+        *Panelknappar{}, *Panel7{}, *Panel3{}, *Panel4{}, *Panel5{}, *Panel1{};
+    ui::Image *Bomb1{}, *Bomb2{}, *Bomb3{}, *Bomb4{}, *Bomb5{};
+    ui::Image *Sub{}, *Sub2{};
+    ui::Image *SubBomb1{}, *SubBomb2{}, *SubBomb3{}, *Sub2Bomb1{}, *Sub2Bomb2{}, *Sub2Bomb3{};
+    ui::Image *Image1{}, *Image2{}, *Image3{}, *Cloud{}, *Island{}, *Wave{}, *Plane{}, *Man{},
+        *Boat{};
+    ui::Image *Liv1{}, *Liv2{}, *Liv3{};
+    ui::Image *PlaneHelp{}, *SubHelp{}, *ManHelp{};
+    ui::Label *Label1{}, *Label2{}, *Label3{}, *Label14{}, *Score{};
+    ui::ListBox* HighList{};
+    ui::Edit* HighText{};
+    ui::Button *OK2{}, *Save{}, *OK{}, *Button1{}, *Button2{}, *Button3{}, *Button4{};
+    ui::Timer *TimerBoat{}, *TimerSub{}, *TimerDod{}, *TimerWave{}, *TimerPlane{};
+    ui::MainMenu* Menu1{};
+    ui::MenuItem *Game1{}, *New1{}, *Continue1{}, *HighScore1{}, *Quit1{}, *N3{}, *Help1{},
+        *About1{};
+    TKitAudio* KitAudio1{};
+    TKitSoundLib* KitSoundLib1{};
+
+    // The charge and mine slots by index, for the loops of the handlers.
+    std::array<ui::Image*, 5> Charges() const { return {Bomb1, Bomb2, Bomb3, Bomb4, Bomb5}; }
+    std::array<ui::Image*, 3> SubMines() const { return {SubBomb1, SubBomb2, SubBomb3}; }
+    std::array<ui::Image*, 3> Sub2Mines() const { return {Sub2Bomb1, Sub2Bomb2, Sub2Bomb3}; }
+
+    // --- helpers shared by the handlers ---
+    TKitSoundBuffer& Sound(int i);
+    void AddScore(int n);
+    int ScoreValue() const;
+    // The in-place explosion: AutoSize off, Stretch on, then the Explode picture.
+    void ExplodeInPlace(ui::Image* sprite);
+    void DropCharge(int top);
+
+    // --- event handlers (flow.cpp) ---
+    void FormCreate(ui::Component* Sender);
+    void FormActivate(ui::Component* Sender);
+    void FormResize(ui::Component* Sender);
+    void FormKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned Shift);
+    void New1Click(ui::Component* Sender);
+    void Continue1Click(ui::Component* Sender);
+    void Game1Click(ui::Component* Sender);
+    void OKClick(ui::Component* Sender);
+    void OK2Click(ui::Component* Sender);
+    void Help1Click(ui::Component* Sender);
+    void About1Click(ui::Component* Sender);
+    void Quit1Click(ui::Component* Sender);
+    void TimerDodTimer(ui::Component* Sender);
+
+    // --- ship.cpp ---
+    void TimerBoatTimer(ui::Component* Sender);
+    void BoatKeyActions(std::uint16_t Key);  // the action steps of FormKeyUp
+    void PanelWaterClick(ui::Component* Sender);
+    void Image1Click(ui::Component* Sender);
+    void SubClick(ui::Component* Sender);
+    void Sub2Click(ui::Component* Sender);
+
+    // --- subs.cpp ---
+    void TimerSubTimer(ui::Component* Sender);
+
+    // --- sky.cpp ---
+    void TimerWaveTimer(ui::Component* Sender);
+    void TimerPlaneTimer(ui::Component* Sender);
+    void PlaneClick(ui::Component* Sender);
+    void ManClick(ui::Component* Sender);
+    void Image2Click(ui::Component* Sender);
+    void IslandClick(ui::Component* Sender);
+    void CloudMouseDown(ui::Component* Sender, int Button, unsigned Shift, int X, int Y);
+    void PanelSkyClick(ui::Component* Sender);
+    void Panel7Click(ui::Component* Sender);
+
+    // --- scores/entry.cpp ---
+    void HighScore1Click(ui::Component* Sender);
+    void HighTextKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned Shift);
+    void HighTextExit(ui::Component* Sender);
+
+    HighScoreTable& Table() { return table_; }
+
+private:
+    void RegisterMethods();
+    HighScoreTable table_;
+};

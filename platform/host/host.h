@@ -1,0 +1,117 @@
+#pragma once
+// The seam to the operating system. One interface with two ends: the SDL host (a real window,
+// input, wall clock) and the headless host (no window, a virtual clock). The message loop
+// lives above this seam and is the same for both.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+};
+
+struct Size {
+    int w = 0, h = 0;
+};
+
+// A decoded picture: 0x00RRGGBB pixels, top row first.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 24;  // as stored in the file
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+enum class MouseButton { Left, Right, Middle };
+enum class CursorShape { Arrow, Crosshair, IBeam };
+
+// Virtual-key codes for the keys the platform knows; letters and digits are their ASCII
+// upper-case codes.
+namespace vk {
+constexpr std::uint16_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18,
+                        Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35,
+                        Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45,
+                        Delete = 46;
+}
+
+struct Event {
+    enum class Type {
+        MouseDown,    // x, y, button, clicks (2 for the second press of a double click)
+        MouseUp,      // x, y, button
+        MouseMove,    // x, y
+        KeyDown,      // key
+        KeyUp,        // key
+        TextInput,    // text (UTF-8)
+        Expose,       // the whole window must be shown again
+        Activate,     // the window became the active window
+        Quit,         // the user or the system asks the program to end
+    };
+    Type type = Type::Expose;
+    int x = 0, y = 0;  // window coordinates
+    MouseButton button = MouseButton::Left;
+    int clicks = 1;
+    std::uint16_t key = 0;
+    unsigned shift = 0;  // bit 0 shift, bit 1 ctrl, bit 2 alt
+    std::string text;
+};
+
+// Rendered text: an 8-bit coverage mask.
+struct TextMask {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+struct FontSpec {
+    std::string family;  // e.g. "Arial", "MS Sans Serif", "Times New Roman"
+    int pixelHeight = 11;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const FontSpec&) const = default;
+};
+
+// Turns text into pixels. Both hosts use the same one, so that screenshots of the headless
+// game match the real window.
+class TextRenderer {
+public:
+    virtual ~TextRenderer() = default;
+    // Width and line height of text (UTF-8) in the font.
+    virtual Size Measure(const FontSpec& font, const std::string& utf8) = 0;
+    virtual TextMask Render(const FontSpec& font, const std::string& utf8) = 0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Monotonic time in milliseconds.
+    virtual std::uint64_t NowMs() = 0;
+    // Waits for the next event until deadlineMs (or forever when empty). Returns the event, or
+    // nothing when the deadline passed first. Never spins.
+    virtual std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) = 0;
+
+    // Creates and shows the window at the given outer size.
+    virtual void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) = 0;
+    // Maximizes the window; returns its new outer size.
+    virtual Size Maximize() = 0;
+    virtual Size ScreenSize() = 0;
+    // Shows the frame; only the rectangles in dirty have changed since the last one.
+    virtual void Present(std::span<const std::uint32_t> pixels, const Size& size,
+                         std::span<const Rect> dirty) = 0;
+    virtual void SetCursor(CursorShape shape) = 0;
+    virtual void StartTextInput() = 0;
+    virtual void StopTextInput() = 0;
+
+    // Picture decoding and text, shared by both hosts.
+    virtual Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) = 0;
+    virtual TextRenderer& Text() = 0;
+};
+
+}  // namespace host

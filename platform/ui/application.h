@@ -1,0 +1,127 @@
+#pragma once
+// The application: one thread that delivers events, timer ticks and paints one at a time,
+// shows message boxes inside the window, and shows the error box for what escapes a handler.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/ui/form.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/timer.h"
+
+namespace ui {
+
+enum class BoxIcon { None, Information, Error };
+
+struct MessageBoxState {
+    std::string text;     // code page 1252, as shown
+    std::string caption;
+    BoxIcon icon = BoxIcon::None;
+    bool okPressed = false;
+};
+
+class Application {
+public:
+    explicit Application(host::Host& host);
+    ~Application();
+
+    host::Host& Host() { return host_; }
+    host::TextRenderer& Text() { return host_.Text(); }
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string t) { title_ = std::move(t); }
+    void SetIcon(const host::Bitmap* icon) { icon_ = icon; }
+
+    // The time handlers run at: during a tick, its due time; otherwise the clock.
+    std::uint64_t Now();
+
+    // Shows the main form's window, activates it and starts the timers at the current time.
+    void Start(Form& mainForm);
+    Form* MainForm() const { return mainForm_; }
+    // Runs the message loop until Terminate.
+    void Run();
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+
+    // One event from the host, routed as the platform routes input.
+    void HandleEvent(const host::Event& event);
+    // Fires, in due order, every timer tick due up to and including `until`; each handler
+    // sees Now() as its tick's due time. Ticks fall due at the same millisecond in the order
+    // the timers were created.
+    void RunTimersUntil(std::uint64_t until);
+    std::optional<std::uint64_t> NextDue() const;
+
+    // Runs fn; an exception escaping it is shown in the error box and goes no further.
+    void Guard(const std::function<void()>& fn);
+    void ShowException(const std::exception& e);
+    // The text the error box shows: the message with a full stop added when its last
+    // character sorts above the full stop.
+    static std::string ErrorBoxText(const std::string& message);
+    // A modal box with an OK button, drawn in the window; input goes only to it while it is
+    // open, and the timers keep firing.
+    void MessageBox(const std::string& text, const std::string& caption, BoxIcon icon);
+    const std::vector<MessageBoxState>& Boxes() const { return boxes_; }
+    // Presses OK on the topmost box.
+    void PressOk();
+
+    // Menus: opening a bar item runs its opening handler first.
+    void OpenMenu(MenuItem* barItem);
+    void CloseMenu();
+    MenuItem* OpenMenuItem() const { return openMenu_; }
+    // Chooses an item of the open menu; a disabled one closes the menu and does nothing.
+    void ChooseMenuItem(MenuItem* item);
+
+    // Painting.
+    void InvalidateRect(const host::Rect& r);
+    void InvalidateAll();
+    // Repaints what changed into the frame and presents it.
+    void Repaint();
+    // Paints the whole window into the frame (no presenting).
+    void PaintAll();
+    Framebuffer& Frame() { return frame_; }
+    void WindowResized(int w, int h);
+
+    // Timers register themselves here.
+    void AddTimer(Timer* t);
+    void RemoveTimer(Timer* t);
+    bool Started() const { return started_; }
+
+private:
+    void PaintRect(const host::Rect& r);
+    void PaintMenuBar(Canvas& c);
+    void PaintMenuPopup(Canvas& c);
+    void PaintBoxes(Canvas& c);
+    host::Rect MenuBarItemRect(std::size_t index);
+    host::Rect PopupRect();
+    host::Rect PopupItemRect(std::size_t index);
+    host::Rect BoxRect(std::size_t index);
+    host::Rect BoxOkRect(std::size_t index);
+    void MouseDown(const host::Event& e);
+    void MouseUp(const host::Event& e);
+    void MouseMove(const host::Event& e);
+    void KeyDown(const host::Event& e);
+    void UpdateCursor(int x, int y);
+
+    host::Host& host_;
+    std::string title_;
+    const host::Bitmap* icon_ = nullptr;
+    Form* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool started_ = false;
+    std::optional<std::uint64_t> tickTime_;
+    std::vector<Timer*> timers_;
+    std::vector<MessageBoxState> boxes_;
+    MenuItem* openMenu_ = nullptr;
+    int menuHot_ = -1;
+    bool menuAltArmed_ = false;
+    Control* captured_ = nullptr;        // the object that took the press
+    host::MouseButton capturedButton_ = host::MouseButton::Left;
+    int capturedClicks_ = 1;
+    bool boxOkDown_ = false;
+    Framebuffer frame_;
+    std::vector<host::Rect> dirty_;
+};
+
+}  // namespace ui

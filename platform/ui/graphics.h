@@ -1,0 +1,97 @@
+#pragma once
+// Colours, fonts, pictures and the canvas that controls paint on.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/host.h"
+#include "platform/ui/persistent.h"
+
+namespace ui {
+
+// 0x00RRGGBB, or one of the system colours below (high byte 0xFF).
+using Color = std::uint32_t;
+constexpr Color clBlack = 0x000000, clWhite = 0xFFFFFF, clNavy = 0x000080, clBlue = 0x0000FF;
+constexpr Color clBtnFace = 0xFF00000F, clWindowText = 0xFF000008, clWindow = 0xFF000005,
+                clBtnShadow = 0xFF000010, clBtnHighlight = 0xFF000014, clGrayText = 0xFF000011,
+                clHighlight = 0xFF00000D, clHighlightText = 0xFF00000E;
+// The RGB value of a colour, system colours resolved.
+std::uint32_t ResolveColor(Color c);
+// Parses "clBlack", "clNavy", "$00FF0000" (BGR as the form writes it) and the like.
+bool ParseColor(const PropValue& value, Color& out);
+
+class Font : public Persistent {
+public:
+    const char* ClassName() const override { return "TFont"; }
+    std::string name = "MS Sans Serif";
+    int pixelHeight = 11;  // 8 pt at 96 dpi
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    Color color = clWindowText;
+
+    host::FontSpec Spec() const { return {name, pixelHeight, bold, italic}; }
+    void AssignTo(Persistent& dest) const override;
+    bool SetProperty(const std::string& name, const PropValue& value,
+                     ReaderContext& context) override;
+};
+
+// A picture: an immutable bitmap shared by the copies made of it, and the name of where it
+// came from ("form" for one given in the form description, else the template's name).
+class Picture {
+public:
+    std::shared_ptr<const host::Bitmap> bitmap;
+    std::string source;
+    bool Empty() const { return !bitmap; }
+    int Width() const { return bitmap ? bitmap->width : 0; }
+    int Height() const { return bitmap ? bitmap->height : 0; }
+    // The colour left out where a control draws it transparently: the bottom-left pixel.
+    std::uint32_t TransparentColor() const;
+};
+
+// A frame of pixels the size of the window.
+struct Framebuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    void Resize(int w, int h);
+};
+
+// Painting target for one control: an origin in the frame and a clip rectangle (both in
+// window coordinates).
+class Canvas {
+public:
+    Canvas(Framebuffer& frame, host::TextRenderer* text, int originX, int originY,
+           host::Rect clip);
+    Canvas Sub(int left, int top, int width, int height) const;  // a child's canvas
+    const host::Rect& Clip() const { return clip_; }
+    int OriginX() const { return ox_; }
+    int OriginY() const { return oy_; }
+
+    void FillRect(int x, int y, int w, int h, Color color);
+    void FrameRect(int x, int y, int w, int h, Color color);
+    void HLine(int x, int y, int w, Color color);
+    void VLine(int x, int y, int h, Color color);
+    // Raised or lowered edge of the given width.
+    void Bevel(int x, int y, int w, int h, bool raised, int width = 1);
+    // Draws a picture into the box; scaled when stretch, else at its own size and clipped to
+    // the box; pixels of its transparent colour left out when transparent.
+    void DrawPicture(const Picture& picture, int x, int y, int w, int h, bool stretch,
+                     bool transparent);
+    // Text in code page 1252, top-left at (x, y).
+    void TextOut(const Font& font, int x, int y, const std::string& text, Color color);
+    host::Size TextExtent(const Font& font, const std::string& text);
+    host::TextRenderer* Text() const { return text_; }
+
+private:
+    Framebuffer& frame_;
+    host::TextRenderer* text_;
+    int ox_, oy_;
+    host::Rect clip_;
+};
+
+// Code page 1252 to UTF-8 and back; characters 1252 cannot hold become '?'.
+std::string Cp1252ToUtf8(const std::string& text);
+std::string Utf8ToCp1252(const std::string& text);
+
+}  // namespace ui

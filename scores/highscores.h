@@ -1,0 +1,38 @@
+#pragma once
+// The ten-entry high-score table and its file: twenty lines ended by CR LF, the ten values
+// and then the ten display lines. Values and lines are kept side by side and never compared:
+// the ranking uses the values, the display the lines.
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct HighScoreTable {
+    std::array<std::int32_t, 11> HighScores{};  // entries 1..10; [0] unused
+    std::array<std::string, 11> Lines{};         // entries 1..10, code page 1252
+
+    // The ten entries used when the file cannot be opened.
+    static HighScoreTable BuiltIn();
+};
+
+// The file start-up reads, the temporary file a save writes, and the name it gets.
+inline constexpr const char* kHighScoreFile = "Vostrel.qwe";
+inline constexpr const char* kHighScoreTempFile = "Vostrel.$$$";
+inline constexpr const char* kHighScoreSavedFile = "vostrel.qwe";
+
+// Loads the table from the high-score file in directory `dir`. When the file cannot be
+// opened the table becomes the built-in one and nothing is reported. A value line that is not
+// an integer throws rtl::EConvertError; the values read before it stay, the rest stay 0 and
+// every line stays empty. A failing read throws rtl::EInOutError.
+void LoadHighScores(HighScoreTable& table, const std::string& dir = ".");
+
+// The display line of a new entry: the digits, a run of spaces that depends on the score,
+// then the name exactly as typed.
+std::string FormatEntryLine(std::int32_t score, const std::string& name);
+
+// Enters a score strictly greater than entry 10: it replaces entry 10 and one pass from the
+// bottom moves it up past every lower value. Returns false (and changes nothing) otherwise.
+bool InsertScore(HighScoreTable& table, std::int32_t score, const std::string& name);
+
+// Writes the table to the high-score file in `dir`. The old file stays whole until the new one
+// is completely written and on disk. Failures throw rtl::EInOutError with the platform's text.
+void SaveHighScores(const HighScoreTable& table, const std::string& dir = ".");
