@@ -81,6 +81,8 @@ public:
     virtual void MouseUp(host::MouseButton button, int x, int y, bool inside);
     virtual void Click();
     virtual void FontChanged() {}
+    // The parent is going away; forget it without touching it.
+    void DetachFromParent() { parent_ = nullptr; }
 
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;

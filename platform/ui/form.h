@@ -73,6 +73,7 @@ private:
     WindowState windowState_ = WindowState::Normal;
     MainMenu* menu_ = nullptr;
     WinControl* active_ = nullptr;
+    WinControl* exiting_ = nullptr;  // whose exit handler is running
     std::map<std::string, Method> methods_;
 };
 

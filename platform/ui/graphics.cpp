@@ -1,1 +1,255 @@
 #include "platform/ui/graphics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace ui {
+
+std::uint32_t ResolveColor(Color c) {
+    if ((c & 0xFF000000u) != 0xFF000000u) return c & 0xFFFFFF;
+    switch (c) {
+        case clBtnFace: return 0xC0C0C0;
+        case clWindowText: return 0x000000;
+        case clWindow: return 0xFFFFFF;
+        case clBtnShadow: return 0x808080;
+        case clBtnHighlight: return 0xFFFFFF;
+        case clGrayText: return 0x808080;
+        case clHighlight: return 0x000080;
+        case clHighlightText: return 0xFFFFFF;
+        default: return 0x000000;
+    }
+}
+
+void Font::AssignTo(Persistent& dest) const {
+    if (auto* f = dynamic_cast<Font*>(&dest)) {
+        f->name = name;
+        f->pixelHeight = pixelHeight;
+        f->bold = bold;
+        f->italic = italic;
+        f->underline = underline;
+        f->color = color;
+        return;
+    }
+    Persistent::AssignTo(dest);
+}
+
+std::uint32_t Picture::TransparentColor() const {
+    if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return 0xFFFFFF;
+    return bitmap->At(0, bitmap->height - 1) & 0xFFFFFF;
+}
+
+void Framebuffer::Resize(int w, int h) {
+    width = std::max(0, w);
+    height = std::max(0, h);
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+}
+
+namespace {
+host::Rect Intersect(const host::Rect& a, const host::Rect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+}  // namespace
+
+Canvas::Canvas(Framebuffer& frame, host::TextRenderer* text, int originX, int originY,
+               host::Rect clip)
+    : frame_(frame), text_(text), ox_(originX), oy_(originY) {
+    clip_ = Intersect(clip, {0, 0, frame.width, frame.height});
+}
+
+Canvas Canvas::Sub(int left, int top, int width, int height) const {
+    host::Rect r{ox_ + left, oy_ + top, width, height};
+    return Canvas(frame_, text_, ox_ + left, oy_ + top, Intersect(clip_, r));
+}
+
+void Canvas::FillRect(int x, int y, int w, int h, Color color) {
+    host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, w, h});
+    if (r.Empty()) return;
+    std::uint32_t rgb = ResolveColor(color);
+    for (int yy = r.y; yy < r.y + r.h; ++yy) {
+        std::uint32_t* row = frame_.pixels.data() + static_cast<std::size_t>(yy) * frame_.width;
+        std::fill(row + r.x, row + r.x + r.w, rgb);
+    }
+}
+
+void Canvas::HLine(int x, int y, int w, Color color) { FillRect(x, y, w, 1, color); }
+void Canvas::VLine(int x, int y, int h, Color color) { FillRect(x, y, 1, h, color); }
+
+void Canvas::FrameRect(int x, int y, int w, int h, Color color) {
+    HLine(x, y, w, color);
+    HLine(x, y + h - 1, w, color);
+    VLine(x, y, h, color);
+    VLine(x + w - 1, y, h, color);
+}
+
+void Canvas::Bevel(int x, int y, int w, int h, bool raised, int width) {
+    Color tl = raised ? clBtnHighlight : clBtnShadow;
+    Color br = raised ? clBtnShadow : clBtnHighlight;
+    for (int i = 0; i < width; ++i) {
+        HLine(x + i, y + i, w - 2 * i, tl);
+        VLine(x + i, y + i, h - 2 * i, tl);
+        HLine(x + i, y + h - 1 - i, w - 2 * i, br);
+        VLine(x + w - 1 - i, y + i, h - 2 * i, br);
+    }
+}
+
+void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, bool stretch,
+                         bool transparent) {
+    if (!picture.bitmap || w <= 0 || h <= 0) return;
+    const host::Bitmap& bmp = *picture.bitmap;
+    if (bmp.width <= 0 || bmp.height <= 0) return;
+    int dw = stretch ? w : std::min(w, bmp.width);
+    int dh = stretch ? h : std::min(h, bmp.height);
+    host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, dw, dh});
+    if (r.Empty()) return;
+    std::uint32_t key = picture.TransparentColor();
+    // Column map once per call: the stretch is nearest-neighbour, like the class library's.
+    thread_local std::vector<int> cols;
+    cols.resize(static_cast<std::size_t>(r.w));
+    for (int i = 0; i < r.w; ++i) {
+        int dx = r.x + i - (ox_ + x);
+        cols[static_cast<std::size_t>(i)] =
+            stretch ? static_cast<int>(static_cast<long long>(dx) * bmp.width / w) : dx;
+    }
+    for (int yy = r.y; yy < r.y + r.h; ++yy) {
+        int dy = yy - (oy_ + y);
+        int sy = stretch ? static_cast<int>(static_cast<long long>(dy) * bmp.height / h) : dy;
+        const std::uint32_t* src = bmp.pixels.data() + static_cast<std::size_t>(sy) * bmp.width;
+        std::uint32_t* dst =
+            frame_.pixels.data() + static_cast<std::size_t>(yy) * frame_.width + r.x;
+        if (transparent) {
+            for (int i = 0; i < r.w; ++i) {
+                std::uint32_t p = src[cols[static_cast<std::size_t>(i)]] & 0xFFFFFF;
+                if (p != key) dst[i] = p;
+            }
+        } else {
+            for (int i = 0; i < r.w; ++i) dst[i] = src[cols[static_cast<std::size_t>(i)]] & 0xFFFFFF;
+        }
+    }
+}
+
+void Canvas::TextOut(const Font& font, int x, int y, const std::string& text, Color color) {
+    if (!text_ || text.empty()) return;
+    host::TextMask mask = text_->Render(font.Spec(), Cp1252ToUtf8(text));
+    host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, mask.width, mask.height});
+    if (r.Empty()) return;
+    std::uint32_t rgb = ResolveColor(color);
+    int cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
+    for (int yy = r.y; yy < r.y + r.h; ++yy) {
+        int my = yy - (oy_ + y);
+        for (int xx = r.x; xx < r.x + r.w; ++xx) {
+            int mx = xx - (ox_ + x);
+            int a = mask.alpha[static_cast<std::size_t>(my) * mask.width + mx];
+            if (a == 0) continue;
+            std::uint32_t& d = frame_.pixels[static_cast<std::size_t>(yy) * frame_.width + xx];
+            if (a == 255) {
+                d = rgb;
+                continue;
+            }
+            int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+            dr += (cr - dr) * a / 255;
+            dg += (cg - dg) * a / 255;
+            db += (cb - db) * a / 255;
+            d = (static_cast<std::uint32_t>(dr) << 16) | (static_cast<std::uint32_t>(dg) << 8) |
+                static_cast<std::uint32_t>(db);
+        }
+    }
+    if (font.underline) {
+        host::Size s = text_->Measure(font.Spec(), Cp1252ToUtf8(text));
+        HLine(x, y + s.h - 2, s.w, color);
+    }
+}
+
+host::Size Canvas::TextExtent(const Font& font, const std::string& text) {
+    if (!text_) return {0, font.pixelHeight};
+    return text_->Measure(font.Spec(), Cp1252ToUtf8(text));
+}
+
+namespace {
+// Code points of bytes 0x80..0x9F in code page 1252 (0 where the byte is undefined).
+constexpr char32_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+}  // namespace
+
+std::string Cp1252ToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char b : text) {
+        char32_t c = b;
+        if (b >= 0x80 && b < 0xA0) c = kHigh[b - 0x80] ? kHigh[b - 0x80] : b;
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string Utf8ToCp1252(const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        char32_t c;
+        int len;
+        if (b < 0x80) {
+            c = b, len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F, len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F, len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07, len = 4;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (i + static_cast<std::size_t>(len) > text.size()) {
+            out += '?';
+            break;
+        }
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char cb = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((cb & 0xC0) != 0x80) ok = false;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        i += static_cast<std::size_t>(len);
+        if (!ok) {
+            out += '?';
+            continue;
+        }
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k) {
+            if (kHigh[k] == c) mapped = static_cast<char>(0x80 + k);
+        }
+        out += mapped;
+    }
+    return out;
+}
+
+}  // namespace ui

@@ -1,0 +1,220 @@
+#include "platform/ui/control.h"
+
+#include <algorithm>
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+namespace ui {
+
+Control::Control(Component* owner) : Component(owner) {}
+
+Control::~Control() {
+    if (parent_) parent_->RemoveChild(this);
+}
+
+void Control::SetParent(WinControl* parent) {
+    if (parent == parent_) return;
+    if (parent_) {
+        Invalidate();
+        parent_->RemoveChild(this);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->AddChild(this);
+        InheritFont();
+        Invalidate();
+    }
+}
+
+void Control::InheritFont() {
+    if (parentFont_ && parent_) {
+        font_ = parent_->font_;
+        FontChanged();
+    }
+}
+
+void Control::SetBounds(int left, int top, int width, int height) {
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    Invalidate();
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Invalidate();
+}
+
+void Control::SetVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    Invalidate();
+}
+
+void Control::SetEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    Invalidate();
+}
+
+bool Control::Showing() const {
+    for (const Control* c = this; c; c = c->parent_) {
+        if (!c->visible_) return false;
+    }
+    return true;
+}
+
+void Control::SetCursor(Cursor c) { cursor_ = c; }
+
+void Control::SetCaption(const std::string& text) {
+    if (text == caption_) return;
+    caption_ = text;
+    Invalidate();
+}
+
+void Control::SetColor(Color c) {
+    if (c == color_) return;
+    color_ = c;
+    parentColor_ = false;
+    Invalidate();
+}
+
+host::Rect Control::ScreenRect() const {
+    if (const auto* form = dynamic_cast<const Form*>(this)) {
+        return {0, 0, form->width_, form->height_};
+    }
+    int x = left_, y = top_;
+    for (const WinControl* p = parent_; p; p = p->Parent()) {
+        if (const auto* form = dynamic_cast<const Form*>(p)) {
+            y += form->ClientTop();
+            break;
+        }
+        x += p->Left();
+        y += p->Top();
+    }
+    return {x, y, width_, height_};
+}
+
+Form* Control::GetForm() const {
+    const Control* c = this;
+    while (c->parent_) c = c->parent_;
+    if (auto* f = dynamic_cast<Form*>(const_cast<Control*>(c))) return f;
+    return dynamic_cast<Form*>(Owner());
+}
+
+void Control::Invalidate() const {
+    Form* form = GetForm();
+    if (!form) return;
+    host::Rect r = ScreenRect();
+    // A control is clipped to its parents, so only their common area can change.
+    for (const WinControl* p = parent_; p && !dynamic_cast<const Form*>(p); p = p->Parent()) {
+        host::Rect pr = p->ScreenRect();
+        int x0 = std::max(r.x, pr.x), y0 = std::max(r.y, pr.y);
+        int x1 = std::min(r.x + r.w, pr.x + pr.w), y1 = std::min(r.y + r.h, pr.y + pr.h);
+        r = {x0, y0, x1 - x0, y1 - y0};
+        if (r.Empty()) return;
+    }
+    form->App().InvalidateRect(r);
+}
+
+void Control::Paint(Canvas&) {}
+
+void Control::MouseDown(host::MouseButton, int, int, int) {}
+
+void Control::MouseUp(host::MouseButton, int, int, bool) {}
+
+void Control::Click() {
+    if (OnClick) OnClick(this);
+}
+
+WinControl::WinControl(Component* owner) : Control(owner) {}
+
+WinControl::~WinControl() {
+    for (Control* c : children_) c->DetachFromParent();
+}
+
+void WinControl::AddChild(Control* child) { children_.push_back(child); }
+
+void WinControl::RemoveChild(Control* child) {
+    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
+bool WinControl::CanFocus() const { return false; }
+
+bool WinControl::Focused() const {
+    Form* f = GetForm();
+    return f && f->ActiveControl() == this;
+}
+
+void WinControl::SetFocus() {
+    if (Form* f = GetForm(); f && CanFocus()) f->SetFocusedControl(this);
+}
+
+void WinControl::KeyDown(std::uint16_t&, unsigned) {}
+
+void WinControl::KeyUp(std::uint16_t& key, unsigned shift) {
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void WinControl::TextInput(const std::string&) {}
+
+void WinControl::SetVisible(bool v) {
+    bool was = visible_;
+    Control::SetVisible(v);
+    if (was && !v) {
+        if (Form* f = GetForm()) f->FocusInvalidated();
+    }
+}
+
+void WinControl::SetEnabled(bool v) {
+    bool was = enabled_;
+    Control::SetEnabled(v);
+    if (was && !v) {
+        if (Form* f = GetForm()) f->FocusInvalidated();
+    }
+}
+
+void WinControl::SetBounds(int left, int top, int width, int height) {
+    if (align_ == Align::Top && parent_) {
+        left = 0;
+        top = 0;
+        width = dynamic_cast<Form*>(parent_) ? parent_->Width() : parent_->Width();
+    }
+    Control::SetBounds(left, top, width, height);
+}
+
+Control* WinControl::ControlAtPoint(int x, int y) {
+    auto contains = [x, y](const Control* c) {
+        return c->Left() <= x && x < c->Left() + c->Width() && c->Top() <= y &&
+               y < c->Top() + c->Height();
+    };
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        auto* w = dynamic_cast<WinControl*>(*it);
+        if (w && w->Visible() && contains(w)) return w->ControlAtPoint(x - w->Left(), y - w->Top());
+    }
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        Control* c = *it;
+        if (!c->IsWindowed() && c->Visible() && c->Enabled() && contains(c)) return c;
+    }
+    return this;
+}
+
+void WinControl::PaintFace(Canvas& canvas) { canvas.FillRect(0, 0, width_, height_, color_); }
+
+void WinControl::Paint(Canvas& canvas) { PaintFace(canvas); }
+
+void WinControl::PaintTree(Canvas& canvas) {
+    if (canvas.Clip().Empty()) return;
+    Paint(canvas);
+    for (Control* c : children_) {
+        if (c->IsWindowed() || !c->Visible()) continue;
+        Canvas sub = canvas.Sub(c->Left(), c->Top(), c->Width(), c->Height());
+        if (!sub.Clip().Empty()) c->Paint(sub);
+    }
+    for (Control* c : children_) {
+        if (!c->IsWindowed() || !c->Visible()) continue;
+        Canvas sub = canvas.Sub(c->Left(), c->Top(), c->Width(), c->Height());
+        if (!sub.Clip().Empty()) static_cast<WinControl*>(c)->PaintTree(sub);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,148 @@
+#include "platform/ui/form.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/ui/application.h"
+
+namespace ui {
+
+Form::Form(Application& app) : WinControl(nullptr), app_(app) {
+    color_ = clBtnFace;
+    width_ = 640;
+    height_ = 480;
+    font_.name = "MS Sans Serif";
+    font_.pixelHeight = 11;
+    parentFont_ = false;
+}
+
+Form::~Form() {
+    // Components go first, while the form they refer to still stands.
+    DestroyComponents();
+    active_ = nullptr;
+}
+
+void Form::SetWindowState(WindowState s) {
+    if (s == windowState_) return;
+    windowState_ = s;
+    if (s == WindowState::Maximized && app_.Started()) {
+        host::Size size = app_.Host().Maximize();
+        SetBounds(0, 0, size.w, size.h);
+    }
+}
+
+void Form::Close() { app_.Terminate(); }
+
+void Form::SetFocusedControl(WinControl* control, bool byMouse) {
+    if (control == active_) return;
+    WinControl* old = active_;
+    if (old) {
+        exiting_ = old;
+        try {
+            if (old->OnExit) old->OnExit(old);
+        } catch (...) {
+            exiting_ = nullptr;
+            throw;
+        }
+        exiting_ = nullptr;
+        // The exit handler may have moved the focus itself.
+        if (active_ != old) return;
+    }
+    if (control && !control->CanFocus()) control = nullptr;
+    active_ = control;
+    if (old) old->FocusLost();
+    if (control) {
+        control->FocusGained(byMouse);
+        if (control->OnEnter) control->OnEnter(control);
+    }
+}
+
+void Form::FocusInvalidated() {
+    if (!active_ || active_ == exiting_ || active_->CanFocus()) return;
+    WinControl* old = active_;
+    active_ = nullptr;
+    old->FocusLost();
+    if (old->OnExit) old->OnExit(old);
+}
+
+namespace {
+void CollectTabOrder(WinControl* parent, std::vector<WinControl*>& out) {
+    std::vector<WinControl*> kids;
+    for (Control* c : parent->Children()) {
+        if (auto* w = dynamic_cast<WinControl*>(c)) kids.push_back(w);
+    }
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](WinControl* a, WinControl* b) { return a->TabOrder() < b->TabOrder(); });
+    for (WinControl* w : kids) {
+        if (!w->Visible() || !w->Enabled()) continue;
+        if (w->TabStop() && w->CanFocus()) out.push_back(w);
+        CollectTabOrder(w, out);
+    }
+}
+}  // namespace
+
+void Form::SelectNext(bool forward) {
+    std::vector<WinControl*> order;
+    CollectTabOrder(this, order);
+    if (order.empty()) return;
+    auto it = std::find(order.begin(), order.end(), active_);
+    WinControl* next;
+    if (it == order.end()) {
+        next = forward ? order.front() : order.back();
+    } else if (forward) {
+        next = (it + 1 == order.end()) ? order.front() : *(it + 1);
+    } else {
+        next = (it == order.begin()) ? order.back() : *(it - 1);
+    }
+    SetFocusedControl(next);
+}
+
+void Form::RouteKeyUp(std::uint16_t key, unsigned shift) {
+    if (keyPreview_) {
+        if (OnKeyUp) OnKeyUp(this, key, shift);
+        if (key != 0 && active_) active_->KeyUp(key, shift);
+    } else if (active_) {
+        active_->KeyUp(key, shift);
+    } else if (OnKeyUp) {
+        OnKeyUp(this, key, shift);
+    }
+}
+
+void Form::RouteKeyDown(std::uint16_t key, unsigned shift) {
+    if (key == host::vk::Tab) {
+        SelectNext((shift & 1) == 0);
+        return;
+    }
+    if (active_) active_->KeyDown(key, shift);
+}
+
+void Form::RouteText(const std::string& cp1252) {
+    if (active_) active_->TextInput(cp1252);
+}
+
+const Form::Method* Form::FindMethod(const std::string& name) const {
+    auto it = methods_.find(name);
+    return it == methods_.end() ? nullptr : &it->second;
+}
+
+void Form::SetBounds(int left, int top, int width, int height) {
+    bool resized = width != width_ || height != height_;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    if (!resized) return;
+    app_.WindowResized(width, height);
+    for (Control* c : children_) {
+        if (auto* w = dynamic_cast<WinControl*>(c); w && w->GetAlign() == Align::Top) {
+            w->SetBounds(0, 0, width, w->Height());
+        }
+    }
+    if (OnResize && !State().loading) OnResize(this);
+}
+
+void Form::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#include "platform/ui/timer.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+namespace ui {
+
+namespace {
+int NextTimerOrder() {
+    static int counter = 0;
+    return counter++;
+}
+}  // namespace
+
+Timer::Timer(Component* owner) : Component(owner), order_(NextTimerOrder()) {
+    if (Application* app = App()) app->AddTimer(this);
+}
+
+Timer::~Timer() {
+    if (Application* app = App()) app->RemoveTimer(this);
+}
+
+Application* Timer::App() const {
+    for (Component* c = Owner(); c; c = c->Owner()) {
+        if (auto* f = dynamic_cast<Form*>(c)) return &f->App();
+    }
+    return nullptr;
+}
+
+void Timer::Arm() {
+    due_.reset();
+    if (!enabled_ || interval_ == 0) return;
+    Application* app = App();
+    if (app && app->Started()) due_ = app->Now() + interval_;
+}
+
+void Timer::SetEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    Arm();
+}
+
+void Timer::SetInterval(unsigned ms) {
+    if (ms == interval_) return;
+    interval_ = ms;
+    Arm();
+}
+
+void Timer::Start(std::uint64_t now) {
+    due_.reset();
+    if (enabled_ && interval_ > 0) due_ = now + interval_;
+}
+
+void Timer::Fire(std::uint64_t due, std::uint64_t now) {
+    // Next due counts from this tick's due time, so the timer never drifts; a loop that fell
+    // behind skips the ticks it missed instead of firing them in a burst.
+    std::uint64_t next = due + interval_;
+    while (next <= now) next += interval_;
+    due_ = next;
+    if (OnTimer) OnTimer(this);
+}
+
+}  // namespace ui
