@@ -135,5 +135,8 @@ public:
 
 private:
     void RegisterMethods();
+    // The last ship is lost (TimerDodTimer); opens the name entry for a high enough score.
+    void GameOver();
+    void OpenNameEntry();
     HighScoreTable table_;
 };
