@@ -1,0 +1,123 @@
+#include "app/sim/script.h"
+
+#include <array>
+#include <charconv>
+#include <limits>
+#include <vector>
+
+namespace sim {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> SplitWords(std::string_view s) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && IsBlank(s[i])) ++i;
+        std::size_t start = i;
+        while (i < s.size() && !IsBlank(s[i])) ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+std::int64_t ParseInteger(std::string_view word, std::int64_t min, std::int64_t max) {
+    std::string_view digits = word;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec == std::errc::invalid_argument || end != digits.data() + digits.size())
+        throw ScriptError("'" + std::string(word) + "' is not an integer");
+    if (ec == std::errc::result_out_of_range || value < min || value > max)
+        throw ScriptError("'" + std::string(word) + "' is out of range");
+    return value;
+}
+
+void ExpectArgs(std::string_view command, const std::vector<std::string_view>& words,
+                std::size_t count) {
+    if (words.size() != count + 1)
+        throw ScriptError(std::string(command) + " takes " + std::to_string(count) +
+                          (count == 1 ? " argument" : " arguments") + ", got " +
+                          std::to_string(words.size() - 1));
+}
+
+constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+bool IsMenuItemName(std::string_view name) {
+    static constexpr std::array<std::string_view, 8> kNames = {
+        "Game1", "New1", "Continue1", "HighScore1", "Quit1", "N3", "Help1", "About1"};
+    for (std::string_view n : kNames)
+        if (n == name) return true;
+    return false;
+}
+
+std::optional<Command> ParseLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    std::size_t first = 0;
+    while (first < line.size() && IsBlank(line[first])) ++first;
+    line.remove_prefix(first);
+    if (line.empty() || line.front() == '#') return std::nullopt;
+
+    std::vector<std::string_view> words = SplitWords(line);
+    std::string_view name = words[0];
+    Command c;
+
+    if (name == "type") {
+        // The text is everything after the one blank that ends the command word, blanks kept.
+        std::string_view rest = line.substr(name.size());
+        if (!rest.empty()) rest.remove_prefix(1);
+        if (rest.empty()) throw ScriptError("type takes the text to type");
+        c.kind = Command::Kind::Type;
+        c.text = std::string(rest);
+        return c;
+    }
+
+    if (name == "wait") {
+        ExpectArgs(name, words, 1);
+        std::int64_t ms = ParseInteger(words[1], std::numeric_limits<std::int64_t>::min(),
+                                       std::numeric_limits<std::int64_t>::max());
+        if (ms < 0) throw ScriptError("wait cannot go back in time");
+        c.kind = Command::Kind::Wait;
+        c.ms = static_cast<std::uint64_t>(ms);
+    } else if (name == "keyup" || name == "key") {
+        ExpectArgs(name, words, 1);
+        c.kind = name == "key" ? Command::Kind::Key : Command::Kind::KeyUp;
+        c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
+    } else if (name == "click" || name == "rclick" || name == "dblclick") {
+        ExpectArgs(name, words, 2);
+        c.kind = name == "click"    ? Command::Kind::Click
+                 : name == "rclick" ? Command::Kind::RClick
+                                    : Command::Kind::DblClick;
+        c.x = static_cast<int>(ParseInteger(words[1], kIntMin, kIntMax));
+        c.y = static_cast<int>(ParseInteger(words[2], kIntMin, kIntMax));
+    } else if (name == "menu") {
+        ExpectArgs(name, words, 1);
+        if (!IsMenuItemName(words[1]))
+            throw ScriptError("unknown menu item '" + std::string(words[1]) + "'");
+        c.kind = Command::Kind::Menu;
+        c.text = std::string(words[1]);
+    } else if (name == "ok") {
+        ExpectArgs(name, words, 0);
+        c.kind = Command::Kind::Ok;
+    } else if (name == "lose") {
+        ExpectArgs(name, words, 1);
+        c.kind = Command::Kind::Lose;
+        c.sound = static_cast<int>(ParseInteger(words[1], kIntMin, kIntMax));
+    } else if (name == "dump") {
+        ExpectArgs(name, words, 0);
+        c.kind = Command::Kind::Dump;
+    } else if (name == "shot") {
+        ExpectArgs(name, words, 1);
+        c.kind = Command::Kind::Shot;
+        c.text = std::string(words[1]);
+    } else {
+        throw ScriptError("unknown command '" + std::string(name) + "'");
+    }
+    return c;
+}
+
+}  // namespace sim
