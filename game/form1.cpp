@@ -21,8 +21,8 @@ void TForm1::RegisterMethods() {
     };
     auto key = [this](const char* name,
                       void (TForm1::*handler)(ui::Component*, std::uint16_t&, unsigned)) {
-        RegisterMethod(name, ui::KeyEvent([this, handler](ui::Component* sender,
-                                                          std::uint16_t& k, unsigned shift) {
+        RegisterMethod(name, ui::KeyEvent([this, handler](ui::Component* sender, std::uint16_t& k,
+                                                          unsigned shift) {
                            (this->*handler)(sender, k, shift);
                        }));
     };
@@ -56,10 +56,8 @@ void TForm1::RegisterMethods() {
     notify("Image2Click", &TForm1::Image2Click);
     notify("IslandClick", &TForm1::IslandClick);
     RegisterMethod("CloudMouseDown",
-                   ui::MouseEvent([this](ui::Component* sender, int button, unsigned shift,
-                                         int x, int y) {
-                       CloudMouseDown(sender, button, shift, x, y);
-                   }));
+                   ui::MouseEvent([this](ui::Component* sender, int button, unsigned shift, int x,
+                                         int y) { CloudMouseDown(sender, button, shift, x, y); }));
     notify("PanelSkyClick", &TForm1::PanelSkyClick);
     notify("Panel7Click", &TForm1::Panel7Click);
 

@@ -19,12 +19,10 @@ bool MineTouchesShip(const ui::Image& mine, const ui::Image& boat, int leftMargi
 
 void TForm1::TimerBoatTimer(ui::Component* Sender) {
     // Ambience.
-    switch (NextRandom(200)) {
-        case 1: Sound(4).Restart(); break;
-        case 2: Sound(5).Restart(); break;
-        case 3: Sound(2).Restart(); break;
-        default: break;
-    }
+    const auto ambience = NextRandom(200);
+    if (ambience == 1) Sound(4).Restart();
+    if (ambience == 2) Sound(5).Restart();
+    if (ambience == 3) Sound(2).Restart();
 
     // Sail and wrap; a wreck drifts on too.
     Boat->SetLeft(G.BoatHeadingLeft ? Boat->Left() - 2 : Boat->Left() + 2);

@@ -17,11 +17,6 @@ struct Submarine {
     int difficultyPerKill;
 };
 
-void Wrap(ui::Image& sub, bool fromLeft) {
-    if (fromLeft && sub.Left() < -50) sub.SetLeft(790);
-    if (!fromLeft && sub.Left() > 790) sub.SetLeft(-50);
-}
-
 // A charge's top-left corner strictly inside the box (left, top) to (right, bottom).
 bool CornerInside(const ui::Image& charge, int left, int top, int right, int bottom) {
     return top < charge.Top() && charge.Top() < bottom && left < charge.Left() &&
@@ -38,10 +33,20 @@ int HomingLimit(int difficulty) {
 }  // namespace
 
 void TForm1::TimerSubTimer(ui::Component* Sender) {
-    Submarine first{Sub,           G.SubAlive,     G.SubHeadingLeft, G.SubClimbing,
-                    G.SubMineState, SubMines(),    10};
-    Submarine second{Sub2,           G.Sub2Alive,    G.Sub2HeadingLeft, G.Sub2Climbing,
-                     G.Sub2MineState, Sub2Mines(),   5};
+    Submarine first{.sprite = Sub,
+                    .alive = G.SubAlive,
+                    .headingLeft = G.SubHeadingLeft,
+                    .climbing = G.SubClimbing,
+                    .mineState = G.SubMineState,
+                    .mines = SubMines(),
+                    .difficultyPerKill = 10};
+    Submarine second{.sprite = Sub2,
+                     .alive = G.Sub2Alive,
+                     .headingLeft = G.Sub2HeadingLeft,
+                     .climbing = G.Sub2Climbing,
+                     .mineState = G.Sub2MineState,
+                     .mines = Sub2Mines(),
+                     .difficultyPerKill = 5};
     const std::array<Submarine*, 2> subs = {&first, &second};
     auto charges = Charges();
 
@@ -51,10 +56,10 @@ void TForm1::TimerSubTimer(ui::Component* Sender) {
     };
 
     // Wrap, before the sideways step.
-    Wrap(*Sub, true);
-    Wrap(*Sub2, true);
-    Wrap(*Sub, false);
-    Wrap(*Sub2, false);
+    if (Sub->Left() < -50) Sub->SetLeft(790);
+    if (Sub2->Left() < -50) Sub2->SetLeft(790);
+    if (Sub->Left() > 790) Sub->SetLeft(-50);
+    if (Sub2->Left() > 790) Sub2->SetLeft(-50);
 
     // Sideways, destroyed or not.
     for (Submarine* s : subs) {

@@ -1,15 +1,15 @@
 // The random source against values worked out independently of the game's code.
+#include "game/random.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "game/random.h"
 
 namespace {
 
 struct Draw {
     std::uint32_t n;
-    std::uint32_t state;   // after the draw
+    std::uint32_t state;  // after the draw
     std::uint32_t result;
 };
 
