@@ -1,0 +1,84 @@
+#pragma once
+// Text files as the platform gives them: bind a name, open for reading or create for writing,
+// read and write lines, close. Every failure throws EInOutError with the platform's code and
+// text. Names follow the case rule of files.h.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rtl {
+
+// Codes of the failures this library raises itself.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kInvalidFilename = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kFileAccessDenied = 5;
+inline constexpr int kDiskFull = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kFileNotOpenForInput = 104;
+inline constexpr int kFileNotOpenForOutput = 105;
+
+// The platform's text for an I/O error code: "File not found" (2), "Invalid filename" (3),
+// "Too many open files" (4), "File access denied" (5), "Read beyond end of file" (100),
+// "Disk full" (101), "Invalid numeric input" (106), otherwise "I/O error <code>".
+std::string InOutErrorText(int code);
+
+// The platform's code for a failed system call's errno value.
+int InOutCodeFromErrno(int err);
+
+// Throws EInOutError(code, InOutErrorText(code)).
+[[noreturn]] void RaiseInOutError(int code);
+
+class TextFile {
+  public:
+    TextFile() = default;
+    // Closes a file still open; a failure at that point is dropped.
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // Binds the object to a file name. An open file is closed first (failures dropped).
+    void Assign(std::string name);
+    const std::string& Name() const { return name_; }
+
+    // Opens the named file for reading; others may read it at the same time. A directory
+    // cannot be opened (code 5).
+    void Reset();
+    // Creates the named file for writing, replacing a file of that name.
+    void Rewrite();
+    bool IsOpen() const { return mode_ != Mode::Closed; }
+
+    // Reads the next line. A CR ends a line and an LF directly after it is skipped; a lone
+    // LF is part of the text. A byte 26 (Ctrl-Z) or the end of the file ends the text: every
+    // line asked for after that is empty. Lines may be of any length.
+    std::string ReadLn();
+
+    // Writes text as it stands; WriteLn adds CR LF. Output is buffered until Flush, Sync,
+    // Close or a full buffer.
+    void Write(std::string_view text);
+    void WriteLn(std::string_view text);
+    // Hands buffered output to the system.
+    void Flush();
+    // Flush, then waits until the file's contents are on disk.
+    void Sync();
+
+    // Flushes output and closes; the error of either step is thrown, the file is closed anyway.
+    void Close();
+
+  private:
+    enum class Mode { Closed, Input, Output };
+    void Open(int flags, Mode mode);
+    bool Fill();
+    void CloseSilently();
+
+    std::string name_;
+    Mode mode_ = Mode::Closed;
+    int fd_ = -1;
+    std::vector<char> in_;  // read buffer
+    std::size_t inPos_ = 0, inLen_ = 0;
+    bool atEof_ = false;      // the system reported the end of the file
+    bool textEnded_ = false;  // the end of the file or a Ctrl-Z has been read
+    std::string out_;         // write buffer
+};
+
+}  // namespace rtl

@@ -1,0 +1,211 @@
+#include "platform/rtl/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/rtl/exception.h"
+#include "tests/rtl/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+std::vector<std::string> ReadLines(const std::string& path, int count) {
+    rtl::TextFile file;
+    file.Assign(path);
+    file.Reset();
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) lines.push_back(file.ReadLn());
+    file.Close();
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;  // the first lines read, in order
+};
+
+class ReadLnRules : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadLnRules, SplitsAsThePlatformDoes) {
+    TempDir dir;
+    dir.Write("f.txt", GetParam().bytes);
+    EXPECT_EQ(ReadLines(dir.Path("f.txt"), static_cast<int>(GetParam().lines.size())),
+              GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadLnRules,
+    testing::Values(LineCase{"CrLf", "a\r\nb\r\n", {"a", "b", "", ""}},
+                    LineCase{"CrOnly", "a\rb\r", {"a", "b", ""}},
+                    LineCase{"LoneLfStaysText", "a\nb\r\nc", {"a\nb", "c", ""}},
+                    LineCase{"LfAfterCrSkippedOnce", "a\r\n\nb\r\n", {"a", "\nb", ""}},
+                    LineCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
+                    LineCase{"LastLineUnended", "last", {"last", "", ""}},
+                    LineCase{"Empty", "", {"", ""}},
+                    LineCase{"CtrlZEndsText",
+                             std::string("a\r\nb\x1A"
+                                         "c\r\nd\r\n"),
+                             {"a", "b", "", ""}},
+                    LineCase{"CtrlZFirst",
+                             std::string("\x1A"
+                                         "5\r\n"),
+                             {"", ""}},
+                    LineCase{"HighBytesKept",
+                             "\xC5sa \xD6"
+                             "berg\r\n\x80\r\n",
+                             {"\xC5sa \xD6"
+                              "berg",
+                              "\x80"}},
+                    LineCase{"NulKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}}),
+    [](const auto& info) { return info.param.name; });
+
+// Lines around the size of the read buffer, with the CR and the LF on either side of a refill.
+class LongLines : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(LongLines, AreReadWhole) {
+    std::string longLine(GetParam(), 'x');
+    TempDir dir;
+    dir.Write("f.txt", longLine + "\r\n" + "next\r\n" + longLine + "\r" + "\r\n");
+    EXPECT_EQ(ReadLines(dir.Path("f.txt"), 5),
+              (std::vector<std::string>{longLine, "next", longLine, "", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongLines,
+                         testing::Values(255, 256, 8190, 8191, 8192, 8193, 100000));
+
+void ExpectInOutError(int code, const std::string& text, const std::function<void()>& action) {
+    try {
+        action();
+        FAIL() << "no error, expected " << text;
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), code);
+        EXPECT_EQ(e.Message(), text);
+    }
+}
+
+TEST(TextFileErrors, OpeningAndCreating) {
+    TempDir dir;
+    dir.Write("plain", "x");
+    dir.MakeDir("sub");
+    rtl::TextFile file;
+
+    file.Assign(dir.Path("missing"));
+    ExpectInOutError(2, "File not found", [&] { file.Reset(); });
+    file.Assign(dir.Path("sub"));
+    ExpectInOutError(5, "File access denied", [&] { file.Reset(); });
+    ExpectInOutError(5, "File access denied", [&] { file.Rewrite(); });
+    file.Assign(dir.Path("plain/inside"));
+    ExpectInOutError(3, "Invalid filename", [&] { file.Reset(); });
+    ExpectInOutError(3, "Invalid filename", [&] { file.Rewrite(); });
+    file.Assign(dir.Path(std::string(300, 'n')));
+    ExpectInOutError(3, "Invalid filename", [&] { file.Rewrite(); });
+    file.Assign(dir.Path("nodir/f"));
+    ExpectInOutError(2, "File not found", [&] { file.Rewrite(); });
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(TextFileErrors, WrongMode) {
+    TempDir dir;
+    dir.Write("f", "x\r\n");
+    rtl::TextFile file;
+    ExpectInOutError(103, "I/O error 103", [&] { file.ReadLn(); });
+    ExpectInOutError(103, "I/O error 103", [&] { file.WriteLn("x"); });
+    ExpectInOutError(103, "I/O error 103", [&] { file.Close(); });
+    file.Assign(dir.Path("f"));
+    file.Reset();
+    ExpectInOutError(105, "I/O error 105", [&] { file.WriteLn("x"); });
+    file.Assign(dir.Path("g"));
+    file.Rewrite();
+    ExpectInOutError(104, "I/O error 104", [&] { file.ReadLn(); });
+}
+
+TEST(TextFileErrors, DiskFullShowsWhenOutputReachesTheDisk) {
+    rtl::TextFile file;
+    file.Assign("/dev/full");
+    file.Rewrite();
+    file.WriteLn("3000");
+    ExpectInOutError(101, "Disk full", [&] { file.Sync(); });
+    ExpectInOutError(101, "Disk full", [&] { file.Close(); });
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(TextFileWrite, WritesBytesAsGivenWithCrLf) {
+    TempDir dir;
+    dir.Write("f", "old content that is longer than the new one\r\n");
+    std::string big(20000, 'b');
+    rtl::TextFile file;
+    file.Assign(dir.Path("f"));
+    file.Rewrite();
+    file.WriteLn("\xC5sa");
+    file.Write("no end");
+    file.WriteLn("");
+    file.WriteLn(big);
+    file.Close();
+    EXPECT_EQ(dir.Read("f"), "\xC5sa\r\nno end\r\n" + big + "\r\n");
+}
+
+TEST(TextFileWrite, PendingOutputIsWrittenOnReassignAndDestruction) {
+    TempDir dir;
+    {
+        rtl::TextFile file;
+        file.Assign(dir.Path("a"));
+        file.Rewrite();
+        file.WriteLn("1");
+        file.Assign(dir.Path("b"));
+        file.Rewrite();
+        file.WriteLn("2");
+    }
+    EXPECT_EQ(dir.Read("a"), "1\r\n");
+    EXPECT_EQ(dir.Read("b"), "2\r\n");
+}
+
+TEST(TextFileRead, OthersMayReadAtTheSameTime) {
+    TempDir dir;
+    dir.Write("f", "1\r\n2\r\n");
+    rtl::TextFile first, second;
+    first.Assign(dir.Path("f"));
+    second.Assign(dir.Path("f"));
+    first.Reset();
+    second.Reset();
+    EXPECT_EQ(first.ReadLn(), "1");
+    EXPECT_EQ(second.ReadLn(), "1");
+    EXPECT_EQ(first.ReadLn(), "2");
+}
+
+TEST(TextFileRead, ReopeningStartsAgainAfterTheTextEnded) {
+    TempDir dir;
+    dir.Write("f", "1\x1A");
+    rtl::TextFile file;
+    file.Assign(dir.Path("f"));
+    file.Reset();
+    EXPECT_EQ(file.ReadLn(), "1");
+    EXPECT_EQ(file.ReadLn(), "");
+    file.Reset();
+    EXPECT_EQ(file.ReadLn(), "1");
+}
+
+TEST(InOutErrors, TextsAndCodes) {
+    const std::pair<int, const char*> texts[] = {{2, "File not found"},
+                                                 {3, "Invalid filename"},
+                                                 {4, "Too many open files"},
+                                                 {5, "File access denied"},
+                                                 {100, "Read beyond end of file"},
+                                                 {101, "Disk full"},
+                                                 {106, "Invalid numeric input"},
+                                                 {1, "I/O error 1"},
+                                                 {103, "I/O error 103"},
+                                                 {1117, "I/O error 1117"}};
+    for (auto [code, text] : texts) EXPECT_EQ(rtl::InOutErrorText(code), text);
+
+    const std::pair<int, int> codes[] = {
+        {ENOENT, 2},  {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},   {EMFILE, 4},
+        {ENFILE, 4},  {EACCES, 5},   {EPERM, 5},        {EROFS, 5},   {EISDIR, 5},
+        {ETXTBSY, 5}, {ENOSPC, 101}, {EDQUOT, 101},     {EFBIG, 101}, {EIO, 1117}};
+    for (auto [err, code] : codes) EXPECT_EQ(rtl::InOutCodeFromErrno(err), code) << err;
+}
+
+}  // namespace
