@@ -1,0 +1,60 @@
+// vostrel: the game in its real window, with its real sound.
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "game/Form1.h"
+#include "game/form_classes.h"
+#include "platform/dsound/device.h"
+#include "platform/host/fatal.h"
+#include "platform/host/sdl_audio_output.h"
+#include "platform/host/sdl_host.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/resources.h"
+#include "platform/ui/application.h"
+#include "platform/ui/graphics.h"
+
+namespace {
+
+constexpr const char* kTitle = "Vostrel";
+
+std::string MessageOf(const std::exception& e) {
+    if (const auto* r = dynamic_cast<const rtl::Exception*>(&e))
+        return ui::Cp1252ToUtf8(r->Message());
+    return e.what();
+}
+
+}  // namespace
+
+int main() {
+    std::unique_ptr<host::SdlHost> host;
+    std::unique_ptr<ui::Application> app;
+    std::unique_ptr<TForm1> form;
+    host::Bitmap icon;
+    try {
+        host = std::make_unique<host::SdlHost>();
+        ds::SetDeviceFactory(host::SdlAudioDevice());
+        app = std::make_unique<ui::Application>(*host);
+        app->SetTitle(kTitle);
+        if (auto bytes = rtl::FindResource("Icon.bmp"); !bytes.empty()) {
+            icon = host->DecodeBmp(bytes);
+            app->SetIcon(&icon);
+        }
+        form = std::make_unique<TForm1>(*app);
+        LoadForm1(*form);
+    } catch (const std::exception& e) {
+        // The form or its audio could not be built: the program does not start.
+        form.reset();
+        host::ShowFatalError(kTitle, MessageOf(e));
+        return 1;
+    }
+
+    app->Guard([&] {
+        if (form->OnCreate) form->OnCreate(form.get());
+    });
+    app->Start(*form);
+    app->Run();
+    // The audio component gives back its buffers and the device with the form.
+    form.reset();
+    return 0;
+}

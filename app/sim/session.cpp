@@ -1,0 +1,304 @@
+#include "app/sim/session.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+
+#include "app/sim/bmp.h"
+#include "game/form_classes.h"
+#include "platform/dsound/device.h"
+#include "platform/host/headless_host.h"
+#include "platform/rtl/exception.h"
+#include "platform/ui/graphics.h"
+#include "sound/KitSnd.h"
+
+namespace sim {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Utf8(const std::string& cp1252) { return ui::Cp1252ToUtf8(cp1252); }
+
+std::string PictureName(const ui::Image& image) {
+    const ui::Picture& p = image.GetPicture();
+    return p.Empty() ? std::string() : p.source;
+}
+
+Json Sprite(const ui::Image* image) {
+    return Json::array({image->Left(), image->Top(), image->Width(), image->Height(),
+                        image->Visible(), PictureName(*image)});
+}
+
+template <std::size_t N>
+Json Ints(const std::array<std::int32_t, N>& values) {
+    Json a = Json::array();
+    for (std::int32_t v : values) a.push_back(v);
+    return a;
+}
+
+}  // namespace
+
+SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
+    ds::DeviceConfig device = ds::SilentDevice();
+    device.noDevice = options.noSoundDevice;
+    device.refusePrimaryFormat = options.refusePrimaryFormat;
+    ds::SetDeviceFactory(device);
+
+    host_ = std::make_unique<host::HeadlessHost>(options.screen);
+    app_ = std::make_unique<ui::Application>(*host_);
+    app_->SetTitle("Vostrel");
+    form_ = std::make_unique<TForm1>(*app_);
+    // A failure here (the description, the sound device) keeps the program from starting.
+    LoadForm1(*form_);
+    form_->KitAudio1->Trace = [this](const char* op, int index) {
+        sounds_.emplace_back(op, index);
+    };
+    app_->Guard([&] {
+        if (form_->OnCreate) form_->OnCreate(form_.get());
+    });
+    app_->Start(*form_);
+}
+
+SimSession::~SimSession() {
+    // The form goes first: its audio component gives back the buffers and the device.
+    form_.reset();
+    app_.reset();
+    host_.reset();
+}
+
+bool SimSession::Quitted() const { return app_->Terminated(); }
+
+bool SimSession::Modal() const { return !app_->Boxes().empty(); }
+
+SimSession::Status SimSession::Execute(std::string_view line) {
+    std::optional<Command> command = ParseLine(line);
+    if (!command) return Quitted() ? Status::Quit : Status::Running;
+    return Run(*command);
+}
+
+SimSession::Status SimSession::Run(const Command& c) {
+    if (Quitted()) return Status::Quit;
+    switch (c.kind) {
+        case Command::Kind::Wait: Wait(c.ms); break;
+        case Command::Kind::KeyUp: KeyUp(c.key); break;
+        case Command::Kind::Key: Key(c.key); break;
+        case Command::Kind::Type: Type(c.text); break;
+        case Command::Kind::Click: Click(c.x, c.y); break;
+        case Command::Kind::RClick: RightClick(c.x, c.y); break;
+        case Command::Kind::DblClick: DoubleClick(c.x, c.y); break;
+        case Command::Kind::Menu: Menu(c.text); break;
+        case Command::Kind::Ok: Ok(); break;
+        case Command::Kind::Lose: Lose(c.sound); break;
+        case Command::Kind::Dump: out_ << Dump() << '\n' << std::flush; break;
+        case Command::Kind::Shot: Shot(c.text); break;
+    }
+    return Quitted() ? Status::Quit : Status::Running;
+}
+
+void SimSession::AdvanceTo(std::uint64_t t) {
+    if (ds::Device* device = form_->KitAudio1->DirectSound()) {
+        for (std::uint64_t left = t > now_ ? t - now_ : 0; left > 0;) {
+            auto step = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, UINT32_MAX));
+            device->AdvanceMs(step);
+            left -= step;
+        }
+    }
+    host_->SetNow(t);
+    now_ = t;
+}
+
+void SimSession::Wait(std::uint64_t ms) {
+    const std::uint64_t until = now_ + ms;
+    // One due time at a time, with the clock standing at it, so that each tick schedules the
+    // next from its own time and ticks due together fire in the timers' order.
+    while (!Quitted()) {
+        std::optional<std::uint64_t> due = app_->NextDue();
+        if (!due || *due > until) break;
+        AdvanceTo(std::max(*due, now_));
+        app_->RunTimersUntil(now_);
+    }
+    AdvanceTo(until);
+}
+
+void SimSession::KeyUp(std::uint16_t key) {
+    if (Modal()) return;
+    host::Event e;
+    e.type = host::Event::Type::KeyUp;
+    e.key = key;
+    app_->HandleEvent(e);
+}
+
+void SimSession::Key(std::uint16_t key) {
+    if (Modal()) return;
+    host::Event e;
+    e.type = host::Event::Type::KeyDown;
+    e.key = key;
+    app_->HandleEvent(e);
+    if (Quitted()) return;
+    e.type = host::Event::Type::KeyUp;
+    app_->HandleEvent(e);
+}
+
+void SimSession::Type(const std::string& utf8) {
+    if (Modal()) return;
+    host::Event e;
+    e.type = host::Event::Type::TextInput;
+    e.text = utf8;
+    app_->HandleEvent(e);
+}
+
+std::pair<int, int> SimSession::ToWindow(int x, int y) const {
+    host::Rect r = form_->Panelspel->ScreenRect();
+    return {r.x + x, r.y + y};
+}
+
+void SimSession::Mouse(host::MouseButton button, int x, int y, bool doubleClick) {
+    if (Modal()) return;
+    auto [wx, wy] = ToWindow(x, y);
+    host::Event e;
+    e.x = wx;
+    e.y = wy;
+    e.button = button;
+    e.type = host::Event::Type::MouseMove;
+    app_->HandleEvent(e);
+    for (int press = 1; press <= (doubleClick ? 2 : 1) && !Quitted(); ++press) {
+        e.type = host::Event::Type::MouseDown;
+        e.clicks = press;
+        app_->HandleEvent(e);
+        if (Quitted()) return;
+        e.type = host::Event::Type::MouseUp;
+        app_->HandleEvent(e);
+    }
+}
+
+void SimSession::Click(int x, int y) { Mouse(host::MouseButton::Left, x, y, false); }
+void SimSession::RightClick(int x, int y) { Mouse(host::MouseButton::Right, x, y, false); }
+void SimSession::DoubleClick(int x, int y) { Mouse(host::MouseButton::Left, x, y, true); }
+
+void SimSession::Menu(const std::string& name) {
+    ui::MenuItem* item = nullptr;
+    ui::MenuItem* bar = nullptr;
+    if (ui::MainMenu* menu = form_->Menu()) {
+        for (ui::MenuItem* top : menu->Items()) {
+            if (top->Name() == name) item = bar = top;
+            for (ui::MenuItem* sub : top->Items()) {
+                if (sub->Name() == name && !sub->IsSeparator()) {
+                    item = sub;
+                    bar = top;
+                }
+            }
+        }
+    }
+    if (!item) throw ScriptError("unknown menu item '" + name + "'");
+    if (Modal()) return;
+    app_->OpenMenu(bar);
+    // The opening handler may itself have opened a box, which closes the menu.
+    if (app_->OpenMenuItem() != bar) return;
+    if (item == bar) {
+        app_->CloseMenu();
+    } else {
+        app_->ChooseMenuItem(item);
+    }
+}
+
+void SimSession::Ok() { app_->PressOk(); }
+
+void SimSession::Lose(int index) {
+    TKitAudio& audio = *form_->KitAudio1;
+    if (index < 0 || index >= audio.BufferCount())
+        throw ScriptError("sound " + std::to_string(index) + " is not in the bank");
+    audio.LoseBuffer(index);
+}
+
+Json SimSession::DumpJson() {
+    TForm1& f = *form_;
+    const GameState& g = f.G;
+    Json j;
+    j["t"] = now_;
+    j["Lives"] = g.Lives;
+    j["Difficulty"] = g.Difficulty;
+    j["WindowMaximized"] = g.WindowMaximized;
+    j["BoatAlive"] = g.BoatAlive;
+    j["BoatHeadingLeft"] = g.BoatHeadingLeft;
+    j["SubAlive"] = g.SubAlive;
+    j["Sub2Alive"] = g.Sub2Alive;
+    j["SubHeadingLeft"] = g.SubHeadingLeft;
+    j["Sub2HeadingLeft"] = g.Sub2HeadingLeft;
+    j["SubClimbing"] = g.SubClimbing;
+    j["Sub2Climbing"] = g.Sub2Climbing;
+    j["ManWalkingLeft"] = g.ManWalkingLeft;
+    j["PlaneFlying"] = g.PlaneFlying;
+    j["PlaneHeadingLeft"] = g.PlaneHeadingLeft;
+    j["ChargeState"] = Ints(g.ChargeState);
+    j["SubMineState"] = Ints(g.SubMineState);
+    j["Sub2MineState"] = Ints(g.Sub2MineState);
+    Json scores = Json::array();
+    for (std::size_t i = 1; i <= 10; ++i) scores.push_back(f.Table().HighScores[i]);
+    j["HighScores"] = scores;
+    j["RandomState"] = g.Random.state;
+    j["Score"] = Utf8(f.Score->Caption());
+    j["WaterCaption"] = Utf8(f.PanelWater->Caption());
+
+    Json sprites;
+    const std::pair<const char*, ui::Image*> named[] = {
+        {"Boat", f.Boat},         {"Sub", f.Sub},           {"Sub2", f.Sub2},
+        {"Bomb1", f.Bomb1},       {"Bomb2", f.Bomb2},       {"Bomb3", f.Bomb3},
+        {"Bomb4", f.Bomb4},       {"Bomb5", f.Bomb5},       {"SubBomb1", f.SubBomb1},
+        {"SubBomb2", f.SubBomb2}, {"SubBomb3", f.SubBomb3}, {"Sub2Bomb1", f.Sub2Bomb1},
+        {"Sub2Bomb2", f.Sub2Bomb2}, {"Sub2Bomb3", f.Sub2Bomb3}, {"Plane", f.Plane},
+        {"Man", f.Man},           {"Cloud", f.Cloud},       {"Wave", f.Wave},
+        {"Liv1", f.Liv1},         {"Liv2", f.Liv2},         {"Liv3", f.Liv3},
+    };
+    for (const auto& [name, image] : named) sprites[name] = Sprite(image);
+    j["sprites"] = sprites;
+
+    Json timers;
+    const std::pair<const char*, ui::Timer*> clocks[] = {{"TimerBoat", f.TimerBoat},
+                                                         {"TimerSub", f.TimerSub},
+                                                         {"TimerDod", f.TimerDod},
+                                                         {"TimerWave", f.TimerWave},
+                                                         {"TimerPlane", f.TimerPlane}};
+    for (const auto& [name, timer] : clocks) timers[name] = timer->Enabled();
+    j["timers"] = timers;
+
+    Json shown;
+    shown["PanelHigh"] = f.PanelHigh->Visible();
+    shown["PanelHelp"] = f.PanelHelp->Visible();
+    shown["Panelknappar"] = f.Panelknappar->Visible();
+    shown["Save"] = f.Save->Visible();
+    j["shown"] = shown;
+
+    Json list = Json::array();
+    for (const std::string& line : f.HighList->Items()) list.push_back(Utf8(line));
+    j["HighList"] = list;
+    j["HighText"] = Utf8(f.HighText->Text());
+    j["HighTextEnabled"] = f.HighText->Enabled();
+    if (ui::WinControl* focus = f.ActiveControl()) {
+        j["Focus"] = focus->Name();
+    } else {
+        j["Focus"] = nullptr;
+    }
+    j["KeyPreview"] = f.KeyPreview();
+    j["Continue1"] = f.Continue1->Enabled();
+    j["SkyCursor"] = f.PanelSky->GetCursor() == ui::Cursor::Crosshair ? "crosshair" : "arrow";
+    j["Panelspel"] = Json::array({f.Panelspel->Left(), f.Panelspel->Top()});
+
+    Json sounds = Json::array();
+    for (const auto& [op, index] : sounds_) sounds.push_back(Json::array({op, index}));
+    sounds_.clear();
+    j["sounds"] = sounds;
+
+    Json boxes = Json::array();
+    for (const ui::MessageBoxState& box : app_->Boxes()) {
+        if (!box.okPressed) boxes.push_back(Utf8(box.text));
+    }
+    j["boxes"] = boxes;
+    return j;
+}
+
+void SimSession::Shot(const std::string& path) {
+    app_->PaintAll();
+    WriteBmp24(path, app_->Frame());
+}
+
+}  // namespace sim

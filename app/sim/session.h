@@ -1,0 +1,86 @@
+#pragma once
+// The whole game, headless: built exactly as the program builds it, driven by script commands
+// on a virtual clock, and observed through the dump and screenshots.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/sim/options.h"
+#include "app/sim/script.h"
+#include "game/Form1.h"
+#include "platform/ui/application.h"
+
+namespace host {
+class HeadlessHost;
+}
+
+namespace sim {
+
+class SimSession {
+public:
+    enum class Status { Running, Quit };
+
+    // Builds the game: the application titled "Vostrel", the silent sound device as the
+    // options ask, the form read from its description, FormCreate (an error in it goes to the
+    // error box), then at t = 0 the window shown and activated at options.screen with the
+    // timers counting from 0. A failure that keeps the program from starting (the form's
+    // description, the sound device) propagates as thrown. Dumps are written to out.
+    SimSession(const Options& options, std::ostream& out);
+    ~SimSession();
+    SimSession(const SimSession&) = delete;
+    SimSession& operator=(const SimSession&) = delete;
+
+    // Runs one script line to its end. Throws ScriptError for a malformed line, before any of
+    // it runs. Returns Quit once the program has quit; later lines then do nothing.
+    Status Execute(std::string_view line);
+    Status Run(const Command& command);
+
+    // The commands, for in-process use. Input and menu commands do nothing while a message
+    // box is open. x, y are game-screen pixels, relative to Panelspel's top-left corner.
+    void Wait(std::uint64_t ms);
+    void KeyUp(std::uint16_t key);
+    void Key(std::uint16_t key);
+    void Type(const std::string& utf8);
+    void Click(int x, int y);
+    void RightClick(int x, int y);
+    void DoubleClick(int x, int y);
+    // Opens the menu holding item (running its opening handler) and chooses it; a bar item
+    // is opened and closed again. Throws ScriptError for a name the menu does not hold.
+    void Menu(const std::string& item);
+    void Ok();
+    // Sound `index`'s buffer loses its memory. Throws ScriptError outside the bank.
+    void Lose(int index);
+    // The state as the dump shows it; the sound log starts afresh after each call.
+    nlohmann::ordered_json DumpJson();
+    std::string Dump() { return DumpJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+    // Paints the whole window and writes it as a 24-bit BMP file.
+    void Shot(const std::string& path);
+
+    std::uint64_t Now() const { return now_; }
+    bool Quitted() const;
+    TForm1& Form() { return *form_; }
+    ui::Application& App() { return *app_; }
+    host::HeadlessHost& Host() { return *host_; }
+    // The window point of a game-screen point.
+    std::pair<int, int> ToWindow(int x, int y) const;
+
+private:
+    bool Modal() const;
+    void AdvanceTo(std::uint64_t t);
+    void Mouse(host::MouseButton button, int x, int y, bool doubleClick);
+
+    std::ostream& out_;
+    std::uint64_t now_ = 0;
+    std::unique_ptr<host::HeadlessHost> host_;
+    std::unique_ptr<ui::Application> app_;
+    std::unique_ptr<TForm1> form_;
+    std::vector<std::pair<std::string, int>> sounds_;  // since the last dump
+};
+
+}  // namespace sim

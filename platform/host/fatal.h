@@ -1,0 +1,12 @@
+#pragma once
+// Reporting a failure that stops the program before its window exists.
+#include <string>
+
+namespace host {
+
+// Shows text (UTF-8) in the system's own message box with an error icon and the given title,
+// and waits until it is closed. The text also goes to standard error, so that it is not lost
+// where no display can show the box.
+void ShowFatalError(const std::string& title, const std::string& text);
+
+}  // namespace host

@@ -1,0 +1,112 @@
+// vostrel-sim as a program: exit statuses, messages, and what reaches standard output.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/sim/sim_test_support.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    simtest::ScratchDir dir;
+};
+
+TEST_F(RunnerTest, MalformedLineEndsTheRunAfterTheLinesBeforeIt) {
+    const std::vector<std::string> bad = {
+        "bogus 1", "wait", "wait 10 20", "wait x", "wait 2.5", "wait -5", "keyup", "key 70000",
+        "click 10", "rclick 1 b", "dblclick", "menu Nope1", "menu", "ok 1", "dump now",
+        "type", "lose 13", "lose -1", "shot",
+    };
+    for (const std::string& line : bad) {
+        SCOPED_TRACE(line);
+        simtest::RunResult r = simtest::RunScript(dir.Path(), "# first\ndump\n" + line + "\ndump\n");
+        EXPECT_EQ(r.status, 2);
+        std::vector<std::string> out = Lines(r.out);
+        ASSERT_EQ(out.size(), 1u);  // the dump before, not the one after
+        EXPECT_NO_THROW(json::parse(out[0]));
+        EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(RunnerTest, MalformedCommandLineExits2) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--screen"}, {"--screen", "800"}, {"--screen", "0x600"}, {"--fast"},
+        {"missing.txt"}, {"a.txt", "b.txt"},
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args[0]);
+        simtest::RunResult r = simtest::RunSim(dir.Path(), args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err, "");
+    }
+}
+
+TEST_F(RunnerTest, MissingSoundDeviceKeepsTheGameFromStarting) {
+    simtest::RunResult r = simtest::RunScript(dir.Path(), "dump\n", {"--no-sound-device"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "{\"fatal\":\"Failed to Create DirectSound\"}\n");
+}
+
+TEST_F(RunnerTest, RefusedPrimaryFormatStillPlays) {
+    simtest::RunResult r = simtest::RunScript(dir.Path(), "menu New1\nwait 500\ndump\n",
+                                              {"--refuse-primary-format", "--screen", "800x600"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = Lines(r.out);
+    ASSERT_EQ(out.size(), 1u);
+    json d = json::parse(out[0]);
+    EXPECT_EQ(d["t"], 500);
+    EXPECT_EQ(d["Lives"], 3);
+    EXPECT_EQ(d["boxes"], json::array());
+    EXPECT_EQ(d["sounds"].at(0), json::array({"Restart", 7}));
+    EXPECT_EQ(d["Panelspel"], json::array({0, 21}));
+}
+
+TEST_F(RunnerTest, QuitEndsTheRunWithStatus0) {
+    // Menu Quit, and the QUIT button of the button bar.
+    for (const char* quit : {"menu Quit1", "click 485 527"}) {
+        SCOPED_TRACE(quit);
+        simtest::RunResult r =
+            simtest::RunScript(dir.Path(), std::string("wait 100\n") + quit + "\ndump\nbogus\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(RunnerTest, ScriptEndExits0AndDumpsAreOneLineEach) {
+    simtest::RunResult r =
+        simtest::RunScript(dir.Path(), "dump\r\n\n   \nwait 40\ndump\nmenu About1\ndump");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = Lines(r.out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(json::parse(out[1])["t"], 40);
+    EXPECT_EQ(json::parse(out[2])["boxes"], json::array({"Vostrel V2.0"}));
+}
+
+TEST_F(RunnerTest, ReadsTheScriptFromStandardInputWhenNoneIsNamed) {
+    simtest::WriteFile(dir.Path() / "in.txt", "wait 1000\ndump\n");
+    std::string command = std::string("cd '") + dir.Path().string() + "' && '" +
+                          VOSTREL_SIM_BINARY + "' < in.txt > out.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<std::string> out = Lines(simtest::ReadFile(dir.Path() / "out.txt"));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(json::parse(out[0])["t"], 1000);
+}
+
+}  // namespace

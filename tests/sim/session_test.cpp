@@ -1,0 +1,378 @@
+// The headless game through SimSession, in process: start-up, the dump, virtual time and the
+// timers' order, the modal rule, input and menus, sounds, screenshots.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/sim/session.h"
+#include "platform/rtl/exception.h"
+#include "tests/sim/sim_test_support.h"
+
+namespace {
+
+using nlohmann::json;
+
+class SessionTest : public ::testing::Test {
+protected:
+    void Start(sim::Options options = {}) {
+        session = std::make_unique<sim::SimSession>(options, out);
+    }
+    void Run(std::initializer_list<const char*> lines) {
+        for (const char* line : lines) session->Execute(line);
+    }
+    json Dump() { return json::parse(session->Dump()); }
+    TForm1& Form() { return session->Form(); }
+
+    // Game-screen points of a few controls (their parent offsets added up).
+    static constexpr std::pair<int, int> kNewGameButton{234 + 8 + 5, 514 + 8 + 5};
+    static constexpr std::pair<int, int> kQuitButton{234 + 246 + 5, 514 + 8 + 5};
+    static constexpr std::pair<int, int> kOpenWater{400, 300};
+    static constexpr std::pair<int, int> kCloud{48 + 10, 40 + 25 + 5};
+
+    simtest::ScratchDir dir;
+    std::ostringstream out;
+    std::unique_ptr<sim::SimSession> session;
+};
+
+TEST_F(SessionTest, WindowIsMaximizedToTheScreenAndCentresTheGame) {
+    struct Case {
+        int w, h, left, top;
+    };
+    // Left = width div 2 - 400, Top = height div 2 - 279: the outer size, menu bar included.
+    for (Case c : {Case{1024, 768, 112, 105}, Case{800, 600, 0, 21}, Case{640, 480, -80, -39},
+                   Case{1281, 1025, 240, 233}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        session.reset();
+        sim::Options options;
+        options.screen = {c.w, c.h};
+        Start(options);
+        json d = Dump();
+        EXPECT_EQ(d["t"], 0);
+        EXPECT_EQ(d["WindowMaximized"], 1);
+        EXPECT_EQ(Form().Width(), c.w);
+        EXPECT_EQ(Form().Height(), c.h);
+        EXPECT_EQ(d["Panelspel"], json::array({c.left, c.top}));
+        EXPECT_TRUE(d["Focus"].is_null());
+    }
+}
+
+TEST_F(SessionTest, DumpHasExactlyTheProtocolMembers) {
+    Start();
+    json d = Dump();
+    const std::set<std::string> expected = {
+        "t", "Lives", "Difficulty", "WindowMaximized", "BoatAlive", "BoatHeadingLeft",
+        "SubAlive", "Sub2Alive", "SubHeadingLeft", "Sub2HeadingLeft", "SubClimbing",
+        "Sub2Climbing", "ManWalkingLeft", "PlaneFlying", "PlaneHeadingLeft", "ChargeState",
+        "SubMineState", "Sub2MineState", "HighScores", "RandomState", "Score", "WaterCaption",
+        "sprites", "timers", "shown", "HighList", "HighText", "HighTextEnabled", "Focus",
+        "KeyPreview", "Continue1", "SkyCursor", "Panelspel", "sounds", "boxes"};
+    std::set<std::string> members;
+    for (auto& [key, value] : d.items()) members.insert(key);
+    EXPECT_EQ(members, expected);
+
+    for (const char* k : {"t", "Lives", "Difficulty", "WindowMaximized", "RandomState"})
+        EXPECT_TRUE(d[k].is_number_integer()) << k;
+    EXPECT_TRUE(d["RandomState"].is_number_unsigned());
+    for (const char* k : {"BoatAlive", "BoatHeadingLeft", "SubAlive", "Sub2Alive",
+                          "SubHeadingLeft", "Sub2HeadingLeft", "SubClimbing", "Sub2Climbing",
+                          "ManWalkingLeft", "PlaneFlying", "PlaneHeadingLeft", "HighTextEnabled",
+                          "KeyPreview", "Continue1"})
+        EXPECT_TRUE(d[k].is_boolean()) << k;
+    for (const char* k : {"Score", "WaterCaption", "HighText", "SkyCursor"})
+        EXPECT_TRUE(d[k].is_string()) << k;
+    EXPECT_TRUE(d["Focus"].is_null() || d["Focus"].is_string());
+
+    auto expectInts = [&](const char* k, std::size_t n) {
+        ASSERT_TRUE(d[k].is_array()) << k;
+        EXPECT_EQ(d[k].size(), n) << k;
+        for (const json& v : d[k]) EXPECT_TRUE(v.is_number_integer()) << k;
+    };
+    expectInts("ChargeState", 5);
+    expectInts("SubMineState", 3);
+    expectInts("Sub2MineState", 3);
+    expectInts("HighScores", 10);
+    expectInts("Panelspel", 2);
+    ASSERT_EQ(d["HighList"].size(), 10u);
+    for (const json& line : d["HighList"]) EXPECT_TRUE(line.is_string());
+
+    const std::set<std::string> sprites = {
+        "Boat", "Sub", "Sub2", "Bomb1", "Bomb2", "Bomb3", "Bomb4", "Bomb5", "SubBomb1",
+        "SubBomb2", "SubBomb3", "Sub2Bomb1", "Sub2Bomb2", "Sub2Bomb3", "Plane", "Man", "Cloud",
+        "Wave", "Liv1", "Liv2", "Liv3"};
+    std::set<std::string> seen;
+    for (auto& [name, s] : d["sprites"].items()) {
+        seen.insert(name);
+        ASSERT_TRUE(s.is_array() && s.size() == 6) << name;
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(s[i].is_number_integer()) << name;
+        EXPECT_TRUE(s[4].is_boolean()) << name;
+        EXPECT_TRUE(s[5].is_string()) << name;
+    }
+    EXPECT_EQ(seen, sprites);
+
+    EXPECT_EQ(d["timers"], json({{"TimerBoat", false}, {"TimerSub", true}, {"TimerDod", true},
+                                 {"TimerWave", true}, {"TimerPlane", false}}));
+    EXPECT_EQ(d["shown"], json({{"PanelHigh", false}, {"PanelHelp", false},
+                                {"Panelknappar", true}, {"Save", false}}));
+    EXPECT_EQ(d["sounds"], json::array());
+    EXPECT_EQ(d["boxes"], json::array());
+    EXPECT_EQ(d["SkyCursor"], "crosshair");
+    EXPECT_EQ(d["WaterCaption"], "Vostrel II");
+}
+
+TEST_F(SessionTest, SpritesNameThePictureTheyLastReceived) {
+    Start();
+    json s = Dump()["sprites"];
+    EXPECT_EQ(s["Boat"][5], "BoatRight");  // given at start-up
+    EXPECT_EQ(s["Sub"][5], "SubLeft");
+    EXPECT_EQ(s["Bomb1"][5], "Bomb");
+    EXPECT_EQ(s["Sub2Bomb3"][5], "SubBomb");
+    EXPECT_EQ(s["Man"][5], "form");  // still its own picture from the description
+    EXPECT_EQ(s["Cloud"][5], "form");
+    EXPECT_EQ(s["Plane"][5], "");  // none yet
+    EXPECT_EQ(s["Boat"][1], -40);
+    EXPECT_EQ(s["Sub"][2], 66);  // AutoSize took the picture's size
+}
+
+
+// Records every tick as (time, timer) by wrapping the handlers the description bound.
+class TickLog {
+public:
+    explicit TickLog(sim::SimSession& s) {
+        TForm1& f = s.Form();
+        for (ui::Timer* t : {f.TimerBoat, f.TimerSub, f.TimerDod, f.TimerWave, f.TimerPlane}) {
+            ui::NotifyEvent handler = t->OnTimer;
+            t->OnTimer = [this, &s, t, handler](ui::Component* sender) {
+                ticks.emplace_back(s.App().Now(), t->Name());
+                handler(sender);
+            };
+        }
+    }
+    std::vector<std::string> At(std::uint64_t time) const {
+        std::vector<std::string> names;
+        for (const auto& [t, name] : ticks)
+            if (t == time) names.push_back(name);
+        return names;
+    }
+    std::vector<std::pair<std::uint64_t, std::string>> ticks;
+};
+
+TEST_F(SessionTest, TimersDueTogetherFireInTheirFixedOrder) {
+    Start();
+    TickLog log(*session);
+    Run({"menu New1", "wait 3000"});
+    EXPECT_EQ(log.At(3000), (std::vector<std::string>{"TimerBoat", "TimerSub", "TimerDod",
+                                                      "TimerWave", "TimerPlane"}));
+    // Timers on at start-up count from 0 and those switched on at 0 too: the first ticks.
+    EXPECT_EQ(log.ticks.at(0), (std::pair<std::uint64_t, std::string>{40, "TimerBoat"}));
+    EXPECT_EQ(log.At(50), (std::vector<std::string>{"TimerSub", "TimerPlane"}));
+    EXPECT_EQ(log.At(100),
+              (std::vector<std::string>{"TimerSub", "TimerWave", "TimerPlane"}));
+    EXPECT_EQ(Dump()["t"], 3000);
+}
+
+TEST_F(SessionTest, TimerSwitchedOnMidWayStartsAFullPeriodFromThatMoment) {
+    Start();
+    TickLog log(*session);
+    Run({"wait 1234", "menu New1", "wait 100"});
+    std::vector<std::uint64_t> boat;
+    for (const auto& [t, name] : log.ticks)
+        if (name == "TimerBoat") boat.push_back(t);
+    EXPECT_EQ(boat, (std::vector<std::uint64_t>{1274, 1314}));
+}
+
+TEST_F(SessionTest, ManySmallWaitsPlayTheSameGameAsOneLongWait) {
+    Start();
+    Run({"menu New1", "keyup 32", "wait 6000"});
+    json once = Dump();
+
+    session.reset();
+    Start();
+    Run({"menu New1", "keyup 32"});
+    for (int elapsed = 0; elapsed < 6000; elapsed += 7) session->Wait(std::min(7, 6000 - elapsed));
+    json steps = Dump();
+    EXPECT_EQ(steps, once);
+    EXPECT_EQ(steps["t"], 6000);
+}
+
+TEST_F(SessionTest, OpenMessageBoxHoldsInputWhileTimersRun) {
+    Start();
+    TickLog log(*session);
+    Run({"menu About1"});
+    EXPECT_EQ(Dump()["boxes"], json::array({"Vostrel V2.0"}));
+
+    auto [bx, by] = kNewGameButton;
+    for (std::string line : {std::string("keyup 32"), std::string("key 13"),
+                             std::string("key 32"), std::string("menu New1"),
+                             std::string("type abc"), "click " + std::to_string(bx) + " " +
+                                                          std::to_string(by),
+                             "dblclick " + std::to_string(bx) + " " + std::to_string(by)})
+        session->Execute(line);
+    session->Execute("wait 500");
+    json held = Dump();
+    EXPECT_EQ(held["boxes"], json::array({"Vostrel V2.0"}));
+    EXPECT_EQ(held["Lives"], 0);
+    EXPECT_EQ(held["WaterCaption"], "Vostrel II");  // no key release reached the form
+    EXPECT_TRUE(held["Focus"].is_null());
+    EXPECT_EQ(log.At(500), (std::vector<std::string>{"TimerSub", "TimerWave"}));
+
+    Run({"ok"});
+    EXPECT_EQ(Dump()["boxes"], json::array());
+    Run({"menu New1"});
+    EXPECT_EQ(Dump()["Lives"], 3);
+}
+
+TEST_F(SessionTest, ErrorsShowAsTheErrorBoxShowsThem) {
+    Start();
+    Form().TimerWave->OnTimer = [](ui::Component*) { throw rtl::Exception("Play Failed"); };
+    Run({"wait 250"});
+    // Two ticks, two boxes, each with the full stop the error box adds.
+    EXPECT_EQ(Dump()["boxes"], json::array({"Play Failed.", "Play Failed."}));
+    Run({"ok"});
+    EXPECT_EQ(Dump()["boxes"], json::array({"Play Failed."}));
+}
+
+TEST_F(SessionTest, MenuCommandsOpenTheirMenuFirst) {
+    Start();
+    // Continue is disabled in attract mode: the Game menu opens (its handler clears the
+    // water caption), the item is not chosen (it would start the ship's timer), the menu closes.
+    Run({"menu Continue1"});
+    json d = Dump();
+    EXPECT_EQ(d["WaterCaption"], "");
+    EXPECT_EQ(d["timers"]["TimerBoat"], false);
+    EXPECT_EQ(session->App().OpenMenuItem(), nullptr);
+
+    Run({"menu New1", "menu Game1"});
+    EXPECT_EQ(Dump()["Continue1"], true);  // the opening handler ran
+    EXPECT_EQ(session->App().OpenMenuItem(), nullptr);
+    Run({"menu N3"});
+    EXPECT_EQ(session->App().OpenMenuItem(), nullptr);
+    Run({"menu Help1"});
+    EXPECT_EQ(Dump()["shown"]["PanelHelp"], true);
+    EXPECT_EQ(Dump()["Focus"], "OK");
+}
+
+TEST_F(SessionTest, MouseCommandsUseGameScreenCoordinates) {
+    for (host::Size screen : {host::Size{1024, 768}, host::Size{640, 480}}) {
+        SCOPED_TRACE(screen.w);
+        session.reset();
+        sim::Options options;
+        options.screen = screen;
+        Start(options);
+        auto [x, y] = kNewGameButton;
+        session->Click(x, y);
+        EXPECT_EQ(Dump()["Lives"], 3);
+    }
+}
+
+TEST_F(SessionTest, PressesAndClicksOfEachMouseCommand) {
+    Start();
+    Run({"menu New1"});
+    Dump();  // the new game's tune
+
+    // The cloud answers every press of any button; it has no click.
+    auto [cx, cy] = kCloud;
+    session->RightClick(cx, cy);
+    EXPECT_EQ(Dump()["sounds"], json::array({json::array({"Restart", 9})}));
+    session->DoubleClick(cx, cy);
+    EXPECT_EQ(Dump()["sounds"],
+              json::array({json::array({"Restart", 9}), json::array({"Restart", 9})}));
+
+    // The water answers clicks only: a double click is one click, a right click none.
+    auto [wx, wy] = kOpenWater;
+    auto charges = [&] {
+        int n = 0;
+        for (const json& s : Dump()["ChargeState"]) n += s == 1;
+        return n;
+    };
+    session->RightClick(wx, wy);
+    EXPECT_EQ(charges(), 0);
+    session->DoubleClick(wx, wy);
+    EXPECT_EQ(charges(), 1);
+    session->Click(wx, wy);
+    EXPECT_EQ(charges(), 2);
+}
+
+TEST_F(SessionTest, TypeGoesToTheFocusedEditBox) {
+    Start();
+    Run({"type ignored"});  // nothing has the focus
+    EXPECT_EQ(Dump()["HighText"], "");
+
+    // The name entry as game over opens it.
+    TForm1& f = Form();
+    f.HighText->SetEnabled(true);
+    f.PanelHigh->SetVisible(true);
+    f.Save->SetVisible(true);
+    f.HighText->SetText("Name?");
+    f.SetFocusedControl(f.HighText);
+    Run({"type Åsa Öberg"});
+    json d = Dump();
+    EXPECT_EQ(d["Focus"], "HighText");
+    EXPECT_EQ(d["HighText"], "Åsa Öberg");
+    EXPECT_EQ(f.HighText->Text(), "\xC5sa \xD6" "berg");  // held in code page 1252
+}
+
+TEST_F(SessionTest, KeyIsHandledAsAKeyboardWould) {
+    Start();
+    // Tab moves the focus into the button bar; Space presses the focused button.
+    Run({"key 9"});
+    EXPECT_EQ(Dump()["Focus"], "Button1");
+    Run({"key 32"});
+    EXPECT_EQ(Dump()["Lives"], 3);
+}
+
+TEST_F(SessionTest, SoundsAreReportedOnceEach) {
+    Start();
+    Run({"menu New1"});
+    EXPECT_EQ(Dump()["sounds"], json::array({json::array({"Restart", 7})}));
+    EXPECT_EQ(Dump()["sounds"], json::array());
+}
+
+TEST_F(SessionTest, ALostBufferIsNoError) {
+    Start();
+    Run({"lose 7", "menu New1", "wait 100", "menu New1"});
+    json d = Dump();
+    EXPECT_EQ(d["boxes"], json::array());
+    EXPECT_EQ(d["sounds"], json::array({json::array({"Restart", 7}), json::array({"Restart", 7})}));
+    for (const char* bad : {"lose 13", "lose -1"}) EXPECT_THROW(session->Execute(bad), sim::ScriptError);
+}
+
+TEST_F(SessionTest, QuitEndsTheSession) {
+    Start();
+    EXPECT_EQ(session->Execute("menu Quit1"), sim::SimSession::Status::Quit);
+    EXPECT_EQ(session->Execute("dump"), sim::SimSession::Status::Quit);
+    EXPECT_EQ(out.str(), "");  // nothing runs after the quit
+}
+
+TEST_F(SessionTest, ShotWritesTheWholeWindow) {
+    sim::Options options;
+    options.screen = {1024, 768};
+    Start(options);
+    Run({"shot screen.bmp"});
+    std::string bmp = simtest::ReadFile(dir.Path() / "screen.bmp");
+    ASSERT_EQ(bmp.size(), 54u + 1024u * 3u * 768u);
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bmp[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bmp[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bmp[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bmp[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(18), 1024u);
+    EXPECT_EQ(u32(22), 768u);
+    auto pixel = [&](int x, int y) {  // 0xRRGGBB of window pixel (x, y)
+        std::size_t at = 54 + (static_cast<std::size_t>(767 - y) * 1024 + x) * 3;
+        return u32(at) & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(5, 700), 0x000000u);  // the black form around the game screen
+    EXPECT_NE(pixel(5, 5), 0x000000u);    // the menu bar
+    // The water, navy, below the sky: game row 300 is window row 20 + 105 + 300.
+    EXPECT_EQ(pixel(112 + 700, 20 + 105 + 300), 0x000080u);
+}
+
+}  // namespace
