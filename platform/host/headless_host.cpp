@@ -1,0 +1,43 @@
+#include "platform/host/headless_host.h"
+
+#include "platform/host/bmp.h"
+
+namespace host {
+
+HeadlessHost::HeadlessHost(Size screen) : screen_(screen) {}
+
+HeadlessHost::~HeadlessHost() = default;
+
+std::optional<Event> HeadlessHost::WaitEvent(std::optional<std::uint64_t>) {
+    if (queue_.empty()) return std::nullopt;
+    Event e = std::move(queue_.front());
+    queue_.pop_front();
+    return e;
+}
+
+void HeadlessHost::ShowWindow(const std::string& title, const Size& size, const Bitmap*) {
+    shown_ = true;
+    title_ = title;
+    windowSize_ = size;
+}
+
+Size HeadlessHost::Maximize() {
+    windowSize_ = screen_;
+    return windowSize_;
+}
+
+void HeadlessHost::Present(std::span<const std::uint32_t>, const Size&, std::span<const Rect>) {
+    ++frames_;
+}
+
+Bitmap HeadlessHost::DecodeBmp(std::span<const std::uint8_t> bytes) {
+    return host::DecodeBmp(bytes);
+}
+
+TextRenderer& HeadlessHost::Text() {
+    // Made on first use, so that a run that draws no text never reads the font set-up.
+    if (!text_) text_ = std::make_unique<TtfTextRenderer>();
+    return *text_;
+}
+
+}  // namespace host

@@ -1,0 +1,64 @@
+#pragma once
+// The headless end of the host: no window, a clock that its owner sets, and events that its
+// owner posts. The scripted game and the tests drive it.
+#include <deque>
+#include <memory>
+
+#include "platform/host/host.h"
+#include "platform/host/text_renderer.h"
+
+namespace host {
+
+class HeadlessHost : public Host {
+  public:
+    // screen: the outer size the window takes when it is maximized.
+    explicit HeadlessHost(Size screen = {1024, 768});
+    ~HeadlessHost() override;
+
+    // Sets the virtual clock; NowMs returns this until it is set again. Starts at 0.
+    void SetNow(std::uint64_t ms) { now_ = ms; }
+    // Queues an event for WaitEvent.
+    void Post(Event event) { queue_.push_back(std::move(event)); }
+
+    std::uint64_t NowMs() override { return now_; }
+    // The oldest posted event, or at once nothing when none is queued; never waits and never
+    // moves the clock, whatever the deadline.
+    std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
+
+    void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
+    // The window takes the screen size.
+    Size Maximize() override;
+    Size ScreenSize() override { return screen_; }
+    // Counts the frame; the pixels stay with the caller.
+    void Present(std::span<const std::uint32_t> pixels, const Size& size,
+                 std::span<const Rect> dirty) override;
+    void SetCursor(CursorShape shape) override { cursor_ = shape; }
+    void StartTextInput() override { textInput_ = true; }
+    void StopTextInput() override { textInput_ = false; }
+
+    Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) override;
+    TextRenderer& Text() override;
+
+    // What the program did with the window, for tests.
+    bool WindowShown() const { return shown_; }
+    const std::string& Title() const { return title_; }
+    Size WindowSize() const { return windowSize_; }
+    std::size_t FramesPresented() const { return frames_; }
+    CursorShape Cursor() const { return cursor_; }
+    bool TextInputOn() const { return textInput_; }
+    std::size_t PendingEvents() const { return queue_.size(); }
+
+  private:
+    Size screen_;
+    std::uint64_t now_ = 0;
+    std::deque<Event> queue_;
+    bool shown_ = false;
+    std::string title_;
+    Size windowSize_;
+    std::size_t frames_ = 0;
+    CursorShape cursor_ = CursorShape::Arrow;
+    bool textInput_ = false;
+    std::unique_ptr<TtfTextRenderer> text_;
+};
+
+}  // namespace host

@@ -1,0 +1,219 @@
+#include "platform/host/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "platform/host/bmp.h"
+#include "platform/host/sdl_keys.h"
+#include "platform/rtl/exception.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void FailSdl(const std::string& what) {
+    throw rtl::Exception(what + ": " + SDL_GetError());
+}
+
+int CursorIndex(CursorShape shape) { return static_cast<int>(shape); }
+
+SDL_SystemCursor SystemCursor(CursorShape shape) {
+    switch (shape) {
+        case CursorShape::Crosshair:
+            return SDL_SYSTEM_CURSOR_CROSSHAIR;
+        case CursorShape::IBeam:
+            return SDL_SYSTEM_CURSOR_IBEAM;
+        default:
+            return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+// How long a window manager may take to answer a request to maximize.
+constexpr std::uint64_t kMaximizeWaitMs = 300;
+
+}  // namespace
+
+SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
+    // A click that activates the window is also a click, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Windows counts a second press as a double click only within 2 pixels of the first;
+    // SDL's wider default would swallow quick clicks at nearby points.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        FailSdl("Cannot start the display");
+    // SDL starts with text input on; it belongs only to a focused edit box.
+    SDL_StopTextInput();
+}
+
+SdlHost::~SdlHost() {
+    text_.reset();
+    for (SDL_Cursor*& c : cursors_)
+        if (c) SDL_FreeCursor(c);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::uint64_t SdlHost::NowUs() const {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - start_)
+                                          .count());
+}
+
+std::uint64_t SdlHost::NowMs() { return NowUs() / 1000; }
+
+std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs) {
+    SDL_Event e;
+    for (;;) {
+        if (!deadlineMs) {
+            if (SDL_WaitEvent(&e) != 1) FailSdl("Cannot wait for events");
+        } else {
+            const std::uint64_t now = NowUs();
+            const std::uint64_t due = *deadlineMs * 1000;
+            if (now >= due) {
+                // Input already queued still comes before an overdue tick, as on Windows
+                // where timer messages come last.
+                if (SDL_PollEvent(&e) != 1) return std::nullopt;
+            } else {
+                // Rounded up: waking a millisecond early would only wait again.
+                const std::uint64_t timeout = (due - now + 999) / 1000;
+                if (SDL_WaitEventTimeout(
+                        &e, static_cast<int>(std::min<std::uint64_t>(timeout, INT_MAX))) != 1)
+                    continue;
+            }
+        }
+        if (e.type == SDL_RENDER_DEVICE_RESET && texture_) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+        if (std::optional<Event> event = TranslateSdlEvent(e)) return event;
+    }
+}
+
+void SdlHost::CreateRenderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) FailSdl("Cannot draw in the window");
+}
+
+void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) {
+    if (!window_) {
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   size.w, size.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        if (!window_) FailSdl("Cannot create the window");
+        CreateRenderer();
+    } else {
+        SDL_SetWindowTitle(window_, title.c_str());
+        SDL_SetWindowSize(window_, size.w, size.h);
+    }
+    if (icon && icon->width > 0 && icon->height > 0) {
+        std::vector<std::uint32_t> argb(icon->pixels.begin(), icon->pixels.end());
+        for (std::uint32_t& p : argb) p |= 0xFF000000;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+            argb.data(), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (s) {
+            SDL_SetWindowIcon(window_, s);
+            SDL_FreeSurface(s);
+        }
+    }
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+Size SdlHost::Maximize() {
+    if (!window_) throw rtl::Exception("The window is not shown");
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0) display = 0;
+    SDL_Rect full{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(display, &full) != 0) FailSdl("Cannot read the display's size");
+    SDL_Rect usable = full;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = full;
+
+    int w0 = 0, h0 = 0;
+    SDL_GetWindowSize(window_, &w0, &h0);
+    SDL_MaximizeWindow(window_);
+    const std::uint64_t giveUp = NowMs() + kMaximizeWaitMs;
+    for (;;) {
+        // Pumping only fills SDL's queue: the events stay there for WaitEvent.
+        SDL_PumpEvents();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const bool maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+        if (maximized && ((w != w0 || h != h0) || (w == usable.w && h == usable.h))) return {w, h};
+        if (NowMs() >= giveUp) break;
+        SDL_Delay(10);
+    }
+    // No window manager took it: cover the display.
+    SDL_SetWindowPosition(window_, full.x, full.y);
+    SDL_SetWindowSize(window_, full.w, full.h);
+    SDL_PumpEvents();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {w, h};
+}
+
+Size SdlHost::ScreenSize() {
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (display < 0) display = 0;
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(display, &r) != 0) FailSdl("Cannot read the display's size");
+    return {r.w, r.h};
+}
+
+void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
+                      std::span<const Rect> dirty) {
+    if (!renderer_ || size.w <= 0 || size.h <= 0) return;
+    if (pixels.size() < static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h))
+        throw rtl::Exception("The frame is smaller than its size");
+    const int pitch = size.w * 4;
+    if (!texture_ || textureSize_.w != size.w || textureSize_.h != size.h) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     size.w, size.h);
+        if (!texture_) FailSdl("Cannot create the window's frame");
+        textureSize_ = size;
+        SDL_UpdateTexture(texture_, nullptr, pixels.data(), pitch);
+    } else {
+        for (const Rect& d : dirty) {
+            const int x0 = std::max(d.x, 0), y0 = std::max(d.y, 0);
+            const int x1 = std::min(d.x + d.w, size.w), y1 = std::min(d.y + d.h, size.h);
+            if (x1 <= x0 || y1 <= y0) continue;
+            const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+            SDL_UpdateTexture(texture_, &r,
+                              pixels.data() + static_cast<std::size_t>(y0) * size.w + x0, pitch);
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect whole{0, 0, size.w, size.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &whole);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::SetCursor(CursorShape shape) {
+    if (cursor_ == shape) return;
+    SDL_Cursor*& c = cursors_[CursorIndex(shape)];
+    if (!c) c = SDL_CreateSystemCursor(SystemCursor(shape));
+    if (c) SDL_SetCursor(c);
+    cursor_ = shape;
+}
+
+void SdlHost::StartTextInput() { SDL_StartTextInput(); }
+
+void SdlHost::StopTextInput() { SDL_StopTextInput(); }
+
+Bitmap SdlHost::DecodeBmp(std::span<const std::uint8_t> bytes) { return host::DecodeBmp(bytes); }
+
+TextRenderer& SdlHost::Text() {
+    if (!text_) text_ = std::make_unique<TtfTextRenderer>();
+    return *text_;
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#pragma once
+// The real end of the host: one borderless SDL window, its input and the wall clock.
+#include <chrono>
+#include <memory>
+
+#include "platform/host/host.h"
+#include "platform/host/text_renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+
+namespace host {
+
+class SdlHost : public Host {
+  public:
+    // Starts SDL's video and events; throws rtl::Exception when it cannot. Text input stays
+    // off until StartTextInput.
+    SdlHost();
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Milliseconds since the host was made.
+    std::uint64_t NowMs() override;
+    std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
+
+    // Creates the window where the system places it, or, called again, retitles and resizes
+    // the one there is.
+    void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
+    // Asks the window manager to maximize; where none does so (a bare X server) the window
+    // covers its whole display instead.
+    Size Maximize() override;
+    // The size of the display the window is on (the first display before there is a window).
+    Size ScreenSize() override;
+    // pixels holds size.w * size.h pixels, 0x00RRGGBB, top row first.
+    void Present(std::span<const std::uint32_t> pixels, const Size& size,
+                 std::span<const Rect> dirty) override;
+    void SetCursor(CursorShape shape) override;
+    void StartTextInput() override;
+    void StopTextInput() override;
+
+    Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) override;
+    TextRenderer& Text() override;
+
+  private:
+    void CreateRenderer();
+    std::uint64_t NowUs() const;
+
+    std::chrono::steady_clock::time_point start_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Size textureSize_;
+    SDL_Cursor* cursors_[3] = {nullptr, nullptr, nullptr};
+    std::optional<CursorShape> cursor_;
+    std::unique_ptr<TtfTextRenderer> text_;
+};
+
+}  // namespace host

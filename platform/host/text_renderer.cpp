@@ -1,0 +1,262 @@
+#include "platform/host/text_renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <list>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/rtl/exception.h"
+
+namespace host {
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Families to try, best first; the last is a generic name that takes whatever face
+// fontconfig offers for it.
+std::vector<std::string> Candidates(const std::string& family) {
+    const std::string f = Lower(family);
+    if (f == "arial" || f == "helvetica" || f == "ms sans serif" || f == "microsoft sans serif" ||
+        f == "ms shell dlg")
+        return {"Liberation Sans", "DejaVu Sans", "sans-serif"};
+    if (f == "times new roman" || f == "times" || f == "ms serif")
+        return {"Liberation Serif", "DejaVu Serif", "serif"};
+    if (f == "courier new" || f == "courier")
+        return {"Liberation Mono", "DejaVu Sans Mono", "monospace"};
+    return {family, "Liberation Sans", "DejaVu Sans", "sans-serif"};
+}
+
+bool HasFamily(FcPattern* match, const std::string& family) {
+    const std::string want = Lower(family);
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+        if (Lower(reinterpret_cast<const char*>(value)) == want) return true;
+    return false;
+}
+
+}  // namespace
+
+struct FontResolver::Config {
+    FcConfig* config = nullptr;  // null: the current system configuration
+    ~Config() {
+        if (config) FcConfigDestroy(config);
+    }
+};
+
+FontResolver::FontResolver() : config_(std::make_unique<Config>()) {
+    if (!FcInit()) throw rtl::Exception("Cannot read the font configuration");
+}
+
+FontResolver::FontResolver(const std::vector<std::string>& fontDirs)
+    : config_(std::make_unique<Config>()) {
+    config_->config = FcConfigCreate();
+    if (!config_->config) throw rtl::Exception("Cannot create a font configuration");
+    // The user's cache folder, as the system configuration has it; without one fontconfig
+    // complains on every build.
+    static const char kCache[] =
+        "<fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+    FcConfigParseAndLoadFromMemory(config_->config, reinterpret_cast<const FcChar8*>(kCache),
+                                   FcFalse);
+    for (const std::string& dir : fontDirs)
+        FcConfigAppFontAddDir(config_->config, reinterpret_cast<const FcChar8*>(dir.c_str()));
+    FcConfigBuildFonts(config_->config);
+}
+
+FontResolver::~FontResolver() = default;
+
+FontFace FontResolver::Resolve(const std::string& family, bool bold, bool italic) {
+    const std::vector<std::string> candidates = Candidates(family);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const bool generic = i + 1 == candidates.size();
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(candidates[i].c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config_->config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config_->config, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (!match) continue;
+
+        FontFace face;
+        FcChar8* file = nullptr;
+        FcChar8* matchedFamily = nullptr;
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        const bool usable = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                            (generic || HasFamily(match, candidates[i]));
+        if (usable) {
+            face.file = reinterpret_cast<const char*>(file);
+            FcPatternGetInteger(match, FC_INDEX, 0, &face.index);
+            if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch)
+                face.family = reinterpret_cast<const char*>(matchedFamily);
+            FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+            face.syntheticBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+            face.syntheticItalic = italic && slant == FC_SLANT_ROMAN;
+        }
+        FcPatternDestroy(match);
+        if (usable) return face;
+    }
+    throw rtl::Exception("No font found for \"" + family + "\"");
+}
+
+struct TtfTextRenderer::Impl {
+    struct FontDeleter {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+    using FontKey = std::tuple<std::string, int, bool, bool>;
+
+    struct Entry {
+        std::string key;
+        Size size;
+        bool rendered = false;
+        TextMask mask;
+        std::size_t bytes = 0;
+    };
+
+    std::unique_ptr<FontResolver> fonts;
+    std::size_t budget;
+    std::map<FontKey, std::unique_ptr<TTF_Font, FontDeleter>> open;
+    std::list<Entry> lru;  // most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index;
+    std::size_t cached = 0;
+
+    TTF_Font* Font(const FontSpec& spec) {
+        FontKey key{spec.family, spec.pixelHeight, spec.bold, spec.italic};
+        auto it = open.find(key);
+        if (it != open.end()) return it->second.get();
+        FontFace face = fonts->Resolve(spec.family, spec.bold, spec.italic);
+        // At 72 dpi a point is a pixel, so the size is the em height in pixels.
+        TTF_Font* font = TTF_OpenFontIndexDPI(face.file.c_str(), std::max(1, spec.pixelHeight),
+                                              face.index, 72, 72);
+        if (!font) throw rtl::Exception("Cannot open font " + face.file + ": " + TTF_GetError());
+        int style = TTF_STYLE_NORMAL;
+        if (face.syntheticBold) style |= TTF_STYLE_BOLD;
+        if (face.syntheticItalic) style |= TTF_STYLE_ITALIC;
+        TTF_SetFontStyle(font, style);
+        return open.emplace(key, std::unique_ptr<TTF_Font, FontDeleter>(font)).first->second.get();
+    }
+
+    static std::string MaskKey(const FontSpec& spec, const std::string& text) {
+        std::string key = spec.family;
+        key += '\0';
+        key += std::to_string(spec.pixelHeight);
+        key += spec.bold ? 'b' : '-';
+        key += spec.italic ? 'i' : '-';
+        key += '\0';
+        key += text;
+        return key;
+    }
+
+    Entry* Find(const std::string& key) {
+        auto it = index.find(key);
+        if (it == index.end()) return nullptr;
+        lru.splice(lru.begin(), lru, it->second);
+        return &*it->second;
+    }
+
+    void Store(Entry entry) {
+        entry.bytes = sizeof(Entry) + entry.key.size() + entry.mask.alpha.size();
+        if (entry.bytes > budget) return;
+        if (auto it = index.find(entry.key); it != index.end()) {
+            cached -= it->second->bytes;
+            lru.erase(it->second);
+            index.erase(it);
+        }
+        while (cached + entry.bytes > budget && !lru.empty()) {
+            cached -= lru.back().bytes;
+            index.erase(lru.back().key);
+            lru.pop_back();
+        }
+        cached += entry.bytes;
+        lru.push_front(std::move(entry));
+        index.emplace(lru.front().key, lru.begin());
+    }
+
+    Size MeasureUncached(const FontSpec& spec, const std::string& text) {
+        TTF_Font* font = Font(spec);
+        int w = 0, h = 0;
+        if (!text.empty() && TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+            throw rtl::Exception(std::string("Cannot measure text: ") + TTF_GetError());
+        return {text.empty() ? 0 : w, text.empty() ? TTF_FontHeight(font) : h};
+    }
+};
+
+TtfTextRenderer::TtfTextRenderer()
+    : TtfTextRenderer(std::make_unique<FontResolver>(), kDefaultCacheBytes) {}
+
+TtfTextRenderer::TtfTextRenderer(std::unique_ptr<FontResolver> fonts, std::size_t maskCacheBytes)
+    : impl_(std::make_unique<Impl>()) {
+    if (TTF_Init() != 0)
+        throw rtl::Exception(std::string("Cannot start the font engine: ") + TTF_GetError());
+    impl_->fonts = std::move(fonts);
+    impl_->budget = maskCacheBytes;
+}
+
+TtfTextRenderer::~TtfTextRenderer() {
+    impl_->open.clear();
+    TTF_Quit();
+}
+
+Size TtfTextRenderer::Measure(const FontSpec& font, const std::string& utf8) {
+    std::string key = Impl::MaskKey(font, utf8);
+    if (Impl::Entry* e = impl_->Find(key)) return e->size;
+    Impl::Entry entry;
+    entry.key = std::move(key);
+    entry.size = impl_->MeasureUncached(font, utf8);
+    Size size = entry.size;
+    impl_->Store(std::move(entry));
+    return size;
+}
+
+TextMask TtfTextRenderer::Render(const FontSpec& font, const std::string& utf8) {
+    std::string key = Impl::MaskKey(font, utf8);
+    if (Impl::Entry* e = impl_->Find(key); e && e->rendered) return e->mask;
+
+    Impl::Entry entry;
+    entry.key = std::move(key);
+    entry.rendered = true;
+    if (utf8.empty()) {
+        entry.size = impl_->MeasureUncached(font, utf8);
+        entry.mask.height = entry.size.h;
+    } else {
+        SDL_Surface* s =
+            TTF_RenderUTF8_Blended(impl_->Font(font), utf8.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!s) throw rtl::Exception(std::string("Cannot draw text: ") + TTF_GetError());
+        entry.mask.width = s->w;
+        entry.mask.height = s->h;
+        entry.mask.alpha.resize(static_cast<std::size_t>(s->w) * s->h);
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                       static_cast<std::size_t>(y) * s->pitch);
+            std::uint8_t* out = entry.mask.alpha.data() + static_cast<std::size_t>(y) * s->w;
+            for (int x = 0; x < s->w; ++x) out[x] = static_cast<std::uint8_t>(row[x] >> 24);
+        }
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+        entry.size = {entry.mask.width, entry.mask.height};
+    }
+    TextMask mask = entry.mask;
+    impl_->Store(std::move(entry));
+    return mask;
+}
+
+std::size_t TtfTextRenderer::CachedBytes() const { return impl_->cached; }
+
+}  // namespace host

@@ -1,0 +1,99 @@
+#include "platform/host/bmp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/exception.h"
+#include "tests/host/bmp_writer.h"
+
+namespace {
+
+using host::Bitmap;
+using host::DecodeBmp;
+using hosttest::BmpFile;
+using hosttest::Indexed;
+using hosttest::Rgb;
+
+std::vector<std::uint32_t> Sixteen() {
+    return {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+            0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+}
+
+struct DepthCase {
+    const char* name;
+    BmpFile file;
+};
+
+class DecodeDepth : public testing::TestWithParam<DepthCase> {};
+
+TEST_P(DecodeDepth, GivesTheFilesColoursTopRowFirstAndKeepsItsDepth) {
+    const BmpFile& f = GetParam().file;
+    const std::vector<std::uint8_t> bytes = f.Bytes();
+    const Bitmap bmp = DecodeBmp(bytes);
+    EXPECT_EQ(bmp.width, f.width);
+    EXPECT_EQ(bmp.height, f.height);
+    EXPECT_EQ(bmp.bitsPerPixel, f.bits);
+    EXPECT_EQ(bmp.pixels, f.Colours());
+}
+
+std::vector<DepthCase> DepthCases() {
+    std::vector<DepthCase> cases;
+    // Widths that leave padding at the end of each row.
+    std::vector<std::uint32_t> bits;
+    for (int i = 0; i < 30; ++i) bits.push_back((i * 7 + i / 10) % 3 == 0 ? 1 : 0);
+    cases.push_back({"OneBit", Indexed(10, 3, 1, {0x000000, 0xFFFFFF}, bits)});
+
+    std::vector<std::uint32_t> nibbles;
+    for (int i = 0; i < 20; ++i) nibbles.push_back(static_cast<std::uint32_t>(i % 16));
+    cases.push_back({"FourBit", Indexed(5, 4, 4, Sixteen(), nibbles)});
+
+    std::vector<std::uint32_t> grey;
+    for (int i = 0; i < 256; ++i)
+        grey.push_back(static_cast<std::uint32_t>(i * 0x010203) & 0xFFFFFF);
+    cases.push_back({"EightBit", Indexed(3, 3, 8, grey, {0, 1, 2, 100, 101, 102, 253, 254, 255})});
+
+    const BmpFile rgb =
+        Rgb(5, 3,
+            {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFEDCBA, 0x000000, 0xFFFFFF, 0x808080,
+             0x010203, 0xA0B0C0, 0x0F0F0F, 0xF0F0F0, 0x00FFFF, 0xFF00FF, 0xFFFF00});
+    cases.push_back({"TwentyFourBit", rgb});
+    BmpFile topDown = rgb;
+    topDown.topDown = true;
+    cases.push_back({"TopDownRows", topDown});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DecodeDepth, testing::ValuesIn(DepthCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecodeBmp, RejectsWhatIsNotABmp) {
+    const std::vector<std::uint8_t> valid = Rgb(4, 4, std::vector<std::uint32_t>(16)).Bytes();
+
+    std::vector<std::uint8_t> wrongMagic = valid;
+    wrongMagic[0] = 'P';
+    std::vector<std::uint8_t> shortHeader(valid.begin(), valid.begin() + 30);
+    std::vector<std::uint8_t> shortPixels(valid.begin(), valid.end() - 20);
+    std::vector<std::uint8_t> badDepth = valid;
+    badDepth[28] = 7;
+
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> bad = {
+        {"empty", {}},
+        {"wrong signature", wrongMagic},
+        {"header cut short", shortHeader},
+        {"pixels cut short", shortPixels},
+        {"unknown depth", badDepth},
+    };
+    for (const auto& [name, bytes] : bad) {
+        try {
+            DecodeBmp(bytes);
+            ADD_FAILURE() << name << ": decoded";
+        } catch (const rtl::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Bitmap image is not valid"), std::string::npos)
+                << name << ": " << e.what();
+        }
+    }
+}
+
+}  // namespace
