@@ -127,6 +127,9 @@ public:
     void Panel7Click(ui::Component* Sender);
 
     // --- scores/entry.cpp ---
+    // Loads the high-score table into Table() and HighList (start-up). A bad value line
+    // throws rtl::EConvertError after HighList shows what was loaded (ten empty lines).
+    void LoadHighScoreTable();
     void HighScore1Click(ui::Component* Sender);
     void HighTextKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned Shift);
     void HighTextExit(ui::Component* Sender);
@@ -139,4 +142,5 @@ private:
     void GameOver();
     void OpenNameEntry();
     HighScoreTable table_;
+    NameEntry entry_;  // the name entry's memory between attempts (scores/entry.cpp)
 };

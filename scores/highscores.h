@@ -8,7 +8,7 @@
 
 struct HighScoreTable {
     std::array<std::int32_t, 11> HighScores{};  // entries 1..10; [0] unused
-    std::array<std::string, 11> Lines{};         // entries 1..10, code page 1252
+    std::array<std::string, 11> Lines{};        // entries 1..10, code page 1252
 
     // The ten entries used when the file cannot be opened.
     static HighScoreTable BuiltIn();
@@ -19,10 +19,10 @@ inline constexpr const char* kHighScoreFile = "Vostrel.qwe";
 inline constexpr const char* kHighScoreTempFile = "Vostrel.$$$";
 inline constexpr const char* kHighScoreSavedFile = "vostrel.qwe";
 
-// Loads the table from the high-score file in directory `dir`. When the file cannot be
-// opened the table becomes the built-in one and nothing is reported. A value line that is not
-// an integer throws rtl::EConvertError; the values read before it stay, the rest stay 0 and
-// every line stays empty. A failing read throws rtl::EInOutError.
+// Clears the table, then loads it from the high-score file in directory `dir`. When the file cannot
+// be opened the table becomes the built-in one and nothing is reported. A value line that is not an
+// integer throws rtl::EConvertError; the values read before it stay, the rest stay 0 and every line
+// stays empty. A failing read throws rtl::EInOutError.
 void LoadHighScores(HighScoreTable& table, const std::string& dir = ".");
 
 // The display line of a new entry: the digits, a run of spaces that depends on the score,
@@ -32,7 +32,25 @@ std::string FormatEntryLine(std::int32_t score, const std::string& name);
 // Enters a score strictly greater than entry 10: it replaces entry 10 and one pass from the
 // bottom moves it up past every lower value. Returns false (and changes nothing) otherwise.
 bool InsertScore(HighScoreTable& table, std::int32_t score, const std::string& name);
+// As InsertScore, returning the entry number (1..10) the score ends at, or 0 when not entered.
+int EnterScore(HighScoreTable& table, std::int32_t score, const std::string& name);
 
 // Writes the table to the high-score file in `dir`. The old file stays whole until the new one
 // is completely written and on disk. Failures throw rtl::EInOutError with the platform's text.
+// The temporary file is written and flushed to disk, then renamed over the table file, so a
+// crash or a full disk leaves the old table or the new one, never a mix.
 void SaveHighScores(const HighScoreTable& table, const std::string& dir = ".");
+
+// What a name entry remembers between attempts to complete it. A score entered by an attempt
+// whose save failed stays in the table; the next attempt for the same score only rebuilds
+// that entry's line with the name as it is then, so a retry never enters a score twice.
+struct NameEntry {
+    int unsavedPosition = 0;  // entry number of such a score; 0 when there is none
+    std::int32_t unsavedScore = 0;
+};
+
+// One attempt to complete a name entry: enters the score (see NameEntry), then saves the table
+// whether or not the score was entered. A failed save throws rtl::EInOutError, keeps the
+// table as changed and remembers the entered score for the next attempt.
+void CompleteNameEntry(HighScoreTable& table, NameEntry& entry, std::int32_t score,
+                       const std::string& name, const std::string& dir = ".");

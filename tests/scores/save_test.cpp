@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "platform/rtl/convert.h"
+#include "platform/rtl/exception.h"
+#include "scores/highscores.h"
+#include "tests/rtl/temp_dir.h"
+#include "tests/scores/table_support.h"
+
+namespace {
+
+using testing_support::ExpectSameTable;
+using testing_support::MakeTable;
+using testing_support::TableOf;
+using testing_support::TempDir;
+
+std::set<std::string> Entries(const std::string& path) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path)) {
+        names.insert(e.path().filename().string());
+    }
+    return names;
+}
+
+HighScoreTable Load(const TempDir& dir) {
+    HighScoreTable table;
+    LoadHighScores(table, dir.Path());
+    return table;
+}
+
+const HighScoreTable kOld = TableOf({3000, 2500, 2100, 1600, 1200, 550, 500, 200, 50, 10});
+const HighScoreTable kNew = MakeTable(
+    {99999, 5, 0, -7, 2147483647, -2147483647 - 1, 1, 1, 1, 1},
+    {"99999  \xC5sa \xD6"
+     "berg",
+     "5      ", "", "with\nlone LF", std::string(400, 'L'), "\x80\xFF", " ", "Name?", "a", "b"});
+
+void ExpectInOutError(int code, const std::string& text, const std::function<void()>& action) {
+    try {
+        action();
+        FAIL() << "no error, expected " << text;
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), code);
+        EXPECT_EQ(e.Message(), text);
+    }
+}
+
+TEST(Saving, WritesExactlyTwentyCrLfLinesThatReadBack) {
+    TempDir dir;
+    SaveHighScores(kNew, dir.Path());
+    EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"vostrel.qwe"});
+
+    std::string bytes = dir.Read("vostrel.qwe");
+    std::string expected;
+    for (int k = 1; k <= 10; ++k) expected += rtl::IntToStr(kNew.HighScores[k]) + "\r\n";
+    for (int k = 1; k <= 10; ++k) expected += kNew.Lines[k] + "\r\n";
+    EXPECT_EQ(bytes, expected);
+    std::size_t crlf = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        crlf += bytes[i] == '\r' && bytes[i + 1] == '\n';
+    EXPECT_EQ(crlf, 20u);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 20);
+
+    ExpectSameTable(Load(dir), kNew);
+}
+
+TEST(Saving, TheBuiltInTableRoundTrips) {
+    TempDir dir;
+    SaveHighScores(HighScoreTable::BuiltIn(), dir.Path());
+    ExpectSameTable(Load(dir), HighScoreTable::BuiltIn());
+}
+
+// Whatever case variants of the table file lie on disk, the table saved is the one read next.
+struct VariantCase {
+    const char* name;
+    std::vector<std::string> onDisk;
+    std::set<std::string> after;
+};
+
+class SavingOverVariants : public testing::TestWithParam<VariantCase> {};
+
+TEST_P(SavingOverVariants, NextStartUpReadsTheNewTable) {
+    TempDir dir;
+    for (const auto& name : GetParam().onDisk) dir.Write(name, "junk that is not a table\r\n");
+    SaveHighScores(kNew, dir.Path());
+    EXPECT_EQ(Entries(dir.Path()), GetParam().after);
+    ExpectSameTable(Load(dir), kNew);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavingOverVariants,
+    testing::Values(
+        VariantCase{"Capitalised", {"Vostrel.qwe"}, {"Vostrel.qwe"}},
+        VariantCase{"Lower", {"vostrel.qwe"}, {"vostrel.qwe"}},
+        VariantCase{"Both", {"Vostrel.qwe", "vostrel.qwe"}, {"Vostrel.qwe", "vostrel.qwe"}},
+        VariantCase{"StaleTemporaryFile", {"Vostrel.$$$"}, {"vostrel.qwe"}},
+        VariantCase{
+            "StaleTemporaryFileOtherCase", {"VOSTREL.$$$", "Vostrel.qwe"}, {"Vostrel.qwe"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SavingFails, WhenTheTemporaryFileCannotBeCreatedAndLosesNothing) {
+    TempDir dir;
+    SaveHighScores(kOld, dir.Path());
+    const std::string before = dir.Read("vostrel.qwe");
+    dir.MakeDir("Vostrel.$$$");  // blocks the temporary file, also for root
+
+    ExpectInOutError(5, "File access denied", [&] { SaveHighScores(kNew, dir.Path()); });
+    EXPECT_EQ(dir.Read("vostrel.qwe"), before);
+    ExpectSameTable(Load(dir), kOld);
+
+    std::filesystem::remove(dir.Path("Vostrel.$$$"));
+    SaveHighScores(kNew, dir.Path());
+    ExpectSameTable(Load(dir), kNew);
+}
+
+TEST(SavingFails, WhenTheDirectoryIsARegularFile) {
+    TempDir dir;
+    dir.Write("plain", "x");
+    ExpectInOutError(3, "Invalid filename", [&] { SaveHighScores(kNew, dir.Path("plain")); });
+    EXPECT_EQ(dir.Read("plain"), "x");
+}
+
+// The process's file size limit stands in for a disk that fills up in the middle of the save.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    sighandler_t oldHandler_;
+};
+
+TEST(SavingFails, WhenTheDiskFillsUpTheOldTableStaysWhole) {
+    TempDir dir;
+    SaveHighScores(kOld, dir.Path());
+    const std::string before = dir.Read("vostrel.qwe");
+    {
+        FileSizeLimit limit(40);
+        ExpectInOutError(101, "Disk full", [&] { SaveHighScores(kNew, dir.Path()); });
+    }
+    EXPECT_EQ(dir.Read("vostrel.qwe"), before);
+    ExpectSameTable(Load(dir), kOld);
+}
+
+TEST(Saving, AFailedRenameReportsNothingAndKeepsTheNewTableInTheTemporaryFile) {
+    TempDir dir;
+    dir.MakeDir("vostrel.qwe");
+    SaveHighScores(kNew, dir.Path());
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"Vostrel.$$$", "vostrel.qwe"}));
+    EXPECT_EQ(dir.Read("Vostrel.$$$").size(), std::filesystem::file_size(dir.Path("Vostrel.$$$")));
+    EXPECT_NE(dir.Read("Vostrel.$$$").find("with\nlone LF\r\n"), std::string::npos);
+}
+
+// --- completing a name entry ---
+
+TEST(NameEntryCompletion, EntersAndSaves) {
+    TempDir dir;
+    HighScoreTable table = kOld;
+    NameEntry entry;
+    CompleteNameEntry(table, entry, 2000, "Ann", dir.Path());
+    EXPECT_EQ(table.HighScores[4], 2000);
+    EXPECT_EQ(table.Lines[4], "2000   Ann");
+    ExpectSameTable(Load(dir), table);
+    EXPECT_EQ(entry.unsavedPosition, 0);
+}
+
+TEST(NameEntryCompletion, SavesAlsoWhenTheScoreIsNotEntered) {
+    TempDir dir;
+    HighScoreTable table = kOld;
+    NameEntry entry;
+    CompleteNameEntry(table, entry, 10, "Ann", dir.Path());
+    ExpectSameTable(table, kOld);
+    ExpectSameTable(Load(dir), kOld);
+}
+
+TEST(NameEntryCompletion, ARetryAfterAFailedSaveEntersTheScoreOnceWithTheNameThen) {
+    TempDir dir;
+    SaveHighScores(kOld, dir.Path());
+    dir.MakeDir("Vostrel.$$$");
+    HighScoreTable table = kOld;
+    NameEntry entry;
+
+    ExpectInOutError(5, "File access denied",
+                     [&] { CompleteNameEntry(table, entry, 2000, "Name?", dir.Path()); });
+    // The entered score stays in the table (the list shows it); the file is untouched.
+    EXPECT_EQ(table.HighScores[4], 2000);
+    EXPECT_EQ(table.Lines[4], "2000   Name?");
+    ExpectSameTable(Load(dir), kOld);
+
+    // Entry 10 is now 50, below the score: a naive second attempt would enter it again.
+    ExpectInOutError(5, "File access denied",
+                     [&] { CompleteNameEntry(table, entry, 2000, "An", dir.Path()); });
+    std::filesystem::remove(dir.Path("Vostrel.$$$"));
+    CompleteNameEntry(table, entry, 2000, "Ann", dir.Path());
+
+    auto expected =
+        MakeTable({3000, 2500, 2100, 2000, 1600, 1200, 550, 500, 200, 50},
+                  {"line of 3000", "line of 2500", "line of 2100", "2000   Ann", "line of 1600",
+                   "line of 1200", "line of 550", "line of 500", "line of 200", "line of 50"});
+    ExpectSameTable(table, expected);
+    ExpectSameTable(Load(dir), expected);
+    EXPECT_EQ(entry.unsavedPosition, 0);
+
+    // The next name entry, with the same score, is a new one.
+    CompleteNameEntry(table, entry, 2000, "Bo", dir.Path());
+    EXPECT_EQ(table.Lines[5], "2000   Bo");
+    EXPECT_EQ(table.Lines[4], "2000   Ann");
+}
+
+}  // namespace
