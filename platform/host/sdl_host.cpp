@@ -71,7 +71,7 @@ std::uint64_t SdlHost::NowMs() { return NowUs() / 1000; }
 std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs) {
     SDL_Event e;
     for (;;) {
-        if (!deadlineMs) {
+        if (!deadlineMs || *deadlineMs > UINT64_MAX / 1000) {
             if (SDL_WaitEvent(&e) != 1) FailSdl("Cannot wait for events");
         } else {
             const std::uint64_t now = NowUs();

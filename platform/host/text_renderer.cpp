@@ -48,14 +48,17 @@ bool HasFamily(FcPattern* match, const std::string& family) {
 }  // namespace
 
 struct FontResolver::Config {
-    FcConfig* config = nullptr;  // null: the current system configuration
+    FcConfig* config = nullptr;
     ~Config() {
         if (config) FcConfigDestroy(config);
     }
 };
 
 FontResolver::FontResolver() : config_(std::make_unique<Config>()) {
-    if (!FcInit()) throw rtl::Exception("Cannot read the font configuration");
+    // A configuration of our own rather than fontconfig's global one, so that everything
+    // it holds is given back with the resolver.
+    config_->config = FcInitLoadConfigAndFonts();
+    if (!config_->config) throw rtl::Exception("Cannot read the font configuration");
 }
 
 FontResolver::FontResolver(const std::vector<std::string>& fontDirs)

@@ -48,6 +48,9 @@ std::vector<DepthCase> DepthCases() {
     std::vector<std::uint32_t> nibbles;
     for (int i = 0; i < 20; ++i) nibbles.push_back(static_cast<std::uint32_t>(i % 16));
     cases.push_back({"FourBit", Indexed(5, 4, 4, Sixteen(), nibbles)});
+    BmpFile uncounted = Indexed(5, 4, 4, Sixteen(), nibbles);
+    uncounted.countColours = false;
+    cases.push_back({"FourBitPaletteOfAllColours", uncounted});
 
     std::vector<std::uint32_t> grey;
     for (int i = 0; i < 256; ++i)

@@ -13,6 +13,7 @@ struct BmpFile {
     std::vector<std::uint32_t> palette;  // 0x00RRGGBB
     std::vector<std::uint32_t> values;   // per pixel, top row first: an index or 0x00RRGGBB
     bool topDown = false;
+    bool countColours = true;  // else the header's colour count is 0: "all 2^bits"
 
     std::vector<std::uint8_t> Bytes() const {
         const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
@@ -30,7 +31,7 @@ struct BmpFile {
         put(22, static_cast<std::uint32_t>(topDown ? -height : height), 4);
         put(26, 1, 2);
         put(28, static_cast<std::uint32_t>(bits), 2);
-        put(46, static_cast<std::uint32_t>(palette.size()), 4);
+        put(46, countColours ? static_cast<std::uint32_t>(palette.size()) : 0, 4);
         for (std::size_t i = 0; i < palette.size(); ++i) put(54 + 4 * i, palette[i], 4);
         for (int y = 0; y < height; ++y) {
             std::uint8_t* row = out.data() + offset + stride * (topDown ? y : height - 1 - y);
