@@ -1,0 +1,73 @@
+// Build-time tool: turns a text pixel map into a Windows BMP file, and optionally into
+// enlarged PNG copies for the desktop.
+//   vostrel-pixmap IN.txt OUT.bmp [--png SCALE OUT.png]...
+// Exit status: 0 done, 1 a file could not be read or written, 2 bad usage or a malformed map.
+// The map format is described in pixmap.h and in assets/art/README.md.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/pixmap/pixmap.h"
+
+namespace {
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+int Usage() {
+    std::cerr << "usage: vostrel-pixmap IN.txt OUT.bmp [--png SCALE OUT.png]...\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string in = argv[1], bmp = argv[2];
+    std::vector<std::pair<int, std::string>> pngs;
+    for (int i = 3; i < argc; i += 3) {
+        if (std::string(argv[i]) != "--png" || i + 2 >= argc) return Usage();
+        int scale = 0;
+        try {
+            std::size_t used = 0;
+            scale = std::stoi(argv[i + 1], &used);
+            if (used != std::string(argv[i + 1]).size() || scale < 1 || scale > 64) return Usage();
+        } catch (const std::exception&) {
+            return Usage();
+        }
+        pngs.emplace_back(scale, argv[i + 2]);
+    }
+
+    std::ifstream file(in, std::ios::binary);
+    if (!file) {
+        std::cerr << "vostrel-pixmap: cannot read " << in << "\n";
+        return 1;
+    }
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+
+    pixmap::Pixmap map;
+    try {
+        map = pixmap::Parse(text, in);
+    } catch (const pixmap::FormatError& e) {
+        std::cerr << "vostrel-pixmap: " << e.what() << "\n";
+        return 2;
+    }
+
+    if (!WriteFile(bmp, pixmap::EncodeBmp(map))) {
+        std::cerr << "vostrel-pixmap: cannot write " << bmp << "\n";
+        return 1;
+    }
+    for (const auto& [scale, path] : pngs) {
+        if (!WriteFile(path, pixmap::EncodePng(map, scale))) {
+            std::cerr << "vostrel-pixmap: cannot write " << path << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,301 @@
+#include "tools/pixmap/pixmap.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <sstream>
+
+namespace pixmap {
+
+FormatError::FormatError(const std::string& file, int line, const std::string& message)
+    : std::runtime_error(file + ":" + std::to_string(line) + ": " + message), line_(line) {}
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+struct Line {
+    std::string_view text;
+    int number;
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+    std::vector<Line> lines;
+    int number = 1;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back({line, number++});
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool IsBlank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+
+std::vector<std::string_view> Words(std::string_view s) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (true) {
+        i = s.find_first_not_of(" \t", i);
+        if (i == std::string_view::npos) break;
+        auto j = s.find_first_of(" \t", i);
+        words.push_back(s.substr(i, j == std::string_view::npos ? j : j - i));
+        if (j == std::string_view::npos) break;
+        i = j;
+    }
+    return words;
+}
+
+bool ParseInt(std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string Quote(char c) {
+    if (c >= 0x21 && c <= 0x7E) return std::string("'") + c + "'";
+    std::ostringstream s;
+    s << "byte 0x" << std::hex << (static_cast<unsigned>(c) & 0xFF);
+    return s.str();
+}
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(v & 0xFF);
+    out.push_back((v >> 8) & 0xFF);
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+void PutBE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((v >> shift) & 0xFF);
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type,
+              const std::vector<std::uint8_t>& data) {
+    PutBE32(out, static_cast<std::uint32_t>(data.size()));
+    std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBE32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+}  // namespace
+
+Pixmap Parse(std::string_view text, const std::string& file) {
+    auto lines = SplitLines(text);
+    Pixmap map;
+    std::array<int, 256> legend;
+    legend.fill(-1);
+    std::size_t i = 0;
+    auto fail = [&](int line, const std::string& message) -> FormatError {
+        return FormatError(file, line, message);
+    };
+    auto skipComments = [&] {
+        while (i < lines.size() && (IsBlank(lines[i].text) || lines[i].text.front() == '#')) ++i;
+    };
+    const int lastLine = lines.empty() ? 1 : lines.back().number;
+
+    skipComments();
+    if (i == lines.size()) throw fail(lastLine, "missing header \"pixmap W H BITS\"");
+    {
+        const Line& header = lines[i++];
+        auto words = Words(header.text);
+        if (words.size() != 4 || words[0] != "pixmap")
+            throw fail(header.number, "expected header \"pixmap W H BITS\"");
+        if (!ParseInt(words[1], map.width) || map.width < 1 || map.width > kMaxSide)
+            throw fail(header.number, "width must be a number from 1 to 16384");
+        if (!ParseInt(words[2], map.height) || map.height < 1 || map.height > kMaxSide)
+            throw fail(header.number, "height must be a number from 1 to 16384");
+        if (!ParseInt(words[3], map.bits) ||
+            (map.bits != 1 && map.bits != 4 && map.bits != 8 && map.bits != 24))
+            throw fail(header.number, "bits per pixel must be 1, 4, 8 or 24");
+    }
+
+    while (true) {
+        skipComments();
+        if (i == lines.size()) throw fail(lastLine, "missing \"---\" before the rows");
+        const Line& line = lines[i++];
+        std::string_view s = line.text;
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+        if (s == "---") break;
+        if (s.size() != 8 || s[1] != ' ')
+            throw fail(line.number, "expected a legend line \"c RRGGBB\" or \"---\"");
+        char c = s[0];
+        if (c < 0x21 || c > 0x7E)
+            throw fail(line.number, "legend character must be printable, got " + Quote(c));
+        std::uint32_t rgb = 0;
+        auto hex = s.substr(2);
+        auto [p, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), rgb, 16);
+        if (ec != std::errc() || p != hex.data() + hex.size() || hex[0] == '+' || hex[0] == '-')
+            throw fail(line.number, "colour must be six hex digits RRGGBB");
+        auto& slot = legend[static_cast<unsigned char>(c)];
+        if (slot >= 0) throw fail(line.number, "legend character " + Quote(c) + " given twice");
+        if (map.bits < 24 && map.colors.size() == (std::size_t{1} << map.bits)) {
+            throw fail(line.number, "too many colours for " + std::to_string(map.bits) +
+                                        " bits per pixel (at most " +
+                                        std::to_string(1 << map.bits) + ")");
+        }
+        slot = static_cast<int>(map.colors.size());
+        map.colors.push_back(rgb);
+    }
+    if (map.colors.empty()) throw fail(lines[i - 1].number, "the legend names no colour");
+
+    map.indices.reserve(static_cast<std::size_t>(map.width) * map.height);
+    for (int row = 0; row < map.height; ++row, ++i) {
+        if (i == lines.size()) {
+            throw fail(lastLine, "expected " + std::to_string(map.height) + " rows, found " +
+                                     std::to_string(row));
+        }
+        const Line& line = lines[i];
+        if (line.text.size() != static_cast<std::size_t>(map.width)) {
+            throw fail(line.number, "row " + std::to_string(row + 1) + " has " +
+                                        std::to_string(line.text.size()) +
+                                        " characters, expected " + std::to_string(map.width));
+        }
+        for (int x = 0; x < map.width; ++x) {
+            char c = line.text[x];
+            int index = legend[static_cast<unsigned char>(c)];
+            if (index < 0) {
+                throw fail(line.number, "unknown colour character " + Quote(c) + " in row " +
+                                            std::to_string(row + 1) + ", column " +
+                                            std::to_string(x + 1));
+            }
+            map.indices.push_back(static_cast<std::uint8_t>(index));
+        }
+    }
+    for (; i < lines.size(); ++i) {
+        if (!IsBlank(lines[i].text)) {
+            throw fail(lines[i].number,
+                       "more rows than the " + std::to_string(map.height) + " in the header");
+        }
+    }
+    return map;
+}
+
+std::vector<std::uint8_t> EncodeBmp(const Pixmap& map) {
+    const std::uint32_t paletteSize = map.bits < 24 ? 1u << map.bits : 0;
+    const std::uint32_t rowBytes = ((map.width * map.bits + 31) / 32) * 4;
+    const std::uint32_t imageBytes = rowBytes * map.height;
+    const std::uint32_t offset = 14 + 40 + paletteSize * 4;
+    constexpr std::uint32_t kPixelsPerMetre = 3780;  // 96 dots per inch
+
+    std::vector<std::uint8_t> out;
+    out.reserve(offset + imageBytes);
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, offset + imageBytes);
+    Put32(out, 0);
+    Put32(out, offset);
+
+    Put32(out, 40);
+    Put32(out, map.width);
+    Put32(out, map.height);  // positive: rows stored bottom-up
+    Put16(out, 1);
+    Put16(out, map.bits);
+    Put32(out, 0);  // BI_RGB
+    Put32(out, imageBytes);
+    Put32(out, kPixelsPerMetre);
+    Put32(out, kPixelsPerMetre);
+    Put32(out, paletteSize);
+    Put32(out, 0);
+
+    for (std::uint32_t n = 0; n < paletteSize; ++n) {
+        std::uint32_t rgb = n < map.colors.size() ? map.colors[n] : 0;
+        out.push_back(rgb & 0xFF);
+        out.push_back((rgb >> 8) & 0xFF);
+        out.push_back((rgb >> 16) & 0xFF);
+        out.push_back(0);
+    }
+
+    for (int y = map.height - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(rowBytes, 0);
+        for (int x = 0; x < map.width; ++x) {
+            std::uint8_t index = map.indices[y * map.width + x];
+            switch (map.bits) {
+                case 1:
+                    row[x / 8] |= index << (7 - x % 8);
+                    break;
+                case 4:
+                    row[x / 2] |= index << (x % 2 ? 0 : 4);
+                    break;
+                case 8:
+                    row[x] = index;
+                    break;
+                default: {
+                    std::uint32_t rgb = map.colors[index];
+                    row[x * 3] = rgb & 0xFF;
+                    row[x * 3 + 1] = (rgb >> 8) & 0xFF;
+                    row[x * 3 + 2] = (rgb >> 16) & 0xFF;
+                }
+            }
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> EncodePng(const Pixmap& map, int scale) {
+    if (scale < 1) throw std::invalid_argument("PNG scale must be at least 1");
+    const std::uint32_t width = map.width * scale, height = map.height * scale;
+
+    std::vector<std::uint8_t> raw;  // filter byte 0, then RGB triples, per row
+    raw.reserve((1 + width * 3) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t rgb = map.ColorAt(x / scale, y / scale);
+            raw.push_back((rgb >> 16) & 0xFF);
+            raw.push_back((rgb >> 8) & 0xFF);
+            raw.push_back(rgb & 0xFF);
+        }
+    }
+
+    std::vector<std::uint8_t> zlib = {0x78, 0x01};
+    std::size_t pos = 0;
+    do {
+        std::size_t n = std::min<std::size_t>(raw.size() - pos, 65535);
+        zlib.push_back(pos + n == raw.size() ? 1 : 0);  // stored block, last flag
+        Put16(zlib, static_cast<std::uint32_t>(n));
+        Put16(zlib, static_cast<std::uint32_t>(~n & 0xFFFF));
+        zlib.insert(zlib.end(), raw.begin() + pos, raw.begin() + pos + n);
+        pos += n;
+    } while (pos < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBE32(zlib, (b << 16) | a);
+
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    PutBE32(ihdr, width);
+    PutBE32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits per channel, RGB, no interlace
+    PutChunk(out, "IHDR", ihdr);
+    PutChunk(out, "IDAT", zlib);
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+}  // namespace pixmap
