@@ -345,8 +345,9 @@ Result Device::SetCooperativeLevel(const void* window, std::uint32_t level) {
 }
 
 Result Device::CreateSoundBuffer(const BufferDesc& desc, Buffer** buffer, void* outer) {
-    if (!buffer || outer || desc.size != kBufferDescSize) return DSERR_INVALIDPARAM;
+    if (!buffer) return DSERR_INVALIDPARAM;
     *buffer = nullptr;
+    if (outer || desc.size != kBufferDescSize) return DSERR_INVALIDPARAM;
     if (level_ == 0) return DSERR_INVALIDCALL;
     Buffer* made = nullptr;
     if (desc.flags & DSBCAPS_PRIMARYBUFFER) {
