@@ -144,3 +144,16 @@ private:
     HighScoreTable table_;
     NameEntry entry_;  // the name entry's memory between attempts (scores/entry.cpp)
 };
+
+namespace ui {
+class ClassRegistry;
+}
+
+// Registers the classes the form description names: the platform's own and the two sound
+// components (game/form_classes.cpp).
+void RegisterForm1Classes(ui::ClassRegistry& registry);
+// Builds the form's components from the description "Form1.dfm" in the program's resources.
+// A fault in the description (the sound library's stream included) throws rtl::EReadError
+// naming the component, the property and the line; a failure of the audio start-up comes as
+// the audio component raised it. BindComponents is left to the caller.
+void LoadForm1(TForm1& form);

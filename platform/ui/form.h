@@ -30,6 +30,8 @@ public:
     void SetWindowState(WindowState s);
     MainMenu* Menu() const { return menu_; }
     void SetMenu(MainMenu* m) { menu_ = m; }
+    // The icon the description gives the window (empty when none).
+    const Picture& Icon() const { return icon_; }
     void Close();
 
     // The focus.
@@ -72,6 +74,7 @@ private:
     bool keyPreview_ = false;
     WindowState windowState_ = WindowState::Normal;
     MainMenu* menu_ = nullptr;
+    Picture icon_;
     WinControl* active_ = nullptr;
     WinControl* exiting_ = nullptr;  // whose exit handler is running
     std::map<std::string, Method> methods_;

@@ -4,10 +4,16 @@
 // and component references are resolved once the whole description has been read.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
+
+namespace host {
+struct Bitmap;
+}
 
 namespace ui {
 
@@ -40,6 +46,14 @@ public:
         const std::string& name) = 0;
     virtual std::function<void(Component*, int, unsigned, int, int)> FindMouseMethod(
         const std::string& name) = 0;
+    // Whether the root form has a method of that name of any kind (for a precise message
+    // when one of the Find functions above gives nothing).
+    virtual bool HasMethod(const std::string& name) { return false; }
+    // The picture held in the program's resources under that name (e.g. "SubLeft.bmp"),
+    // decoded. Throws when there is no such resource or it is not a readable picture.
+    virtual std::shared_ptr<const host::Bitmap> LoadBitmap(const std::string& resourceName) {
+        throw rtl::EReadError("No picture can be read here: " + resourceName);
+    }
 };
 
 // Declares binary properties for the reader and writer.
@@ -65,6 +79,8 @@ public:
     virtual void DefineProperties(Filer&) {}
 
     // Sets a simple property; returns false when the class has no property of that name.
+    // A bad value throws (rtl::EReadError "Invalid property value"). The reader passes a
+    // dotted name whole ("Picture.Resource") when GetSubObject has nothing for its first part.
     virtual bool SetProperty(const std::string& name, const PropValue& value,
                              ReaderContext& context);
     // The object behind an object-valued property (Font, Sounds), or nullptr.

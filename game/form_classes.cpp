@@ -1,0 +1,25 @@
+// The classes of the form description, and reading the description into the form.
+#include <string_view>
+
+#include "game/Form1.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/resources.h"
+#include "platform/ui/form_reader.h"
+#include "sound/KitSnd.h"
+#include "sound/kitslib.h"
+
+void RegisterForm1Classes(ui::ClassRegistry& registry) {
+    ui::RegisterStandardClasses(registry);
+    registry.Register<TKitAudio>("TKitAudio");
+    registry.Register<TKitSoundLib>("TKitSoundLib");
+}
+
+void LoadForm1(TForm1& form) {
+    std::span<const std::uint8_t> bytes = rtl::FindResource("Form1.dfm");
+    if (bytes.empty()) throw rtl::EReadError("Resource Form1.dfm not found");
+    ui::ClassRegistry registry;
+    RegisterForm1Classes(registry);
+    ui::ReadForm(form,
+                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                 registry);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Bakes binary files into a form description: each line of the form
+//     <indent><Property> = {@<name>}
+// becomes the class library's binary block, two hex digits a byte, 64 digits a line:
+//     <indent><Property> = {
+//     <indent>  53314C300D000000...
+//     <indent>  ...}
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dfmbake {
+
+// The bytes of the named file, or nothing when there is no file of that name.
+using FileSource = std::function<std::optional<std::vector<std::uint8_t>>(const std::string&)>;
+
+// The text with every placeholder replaced. Throws std::runtime_error naming the line for a
+// placeholder whose file the source does not have. Lines keep their own line endings.
+std::string Bake(std::string_view text, const FileSource& files);
+
+}  // namespace dfmbake
