@@ -4,7 +4,6 @@
 #include <string>
 
 #include "game/Form1.h"
-#include "game/form_classes.h"
 #include "platform/dsound/device.h"
 #include "platform/host/fatal.h"
 #include "platform/host/sdl_audio_output.h"
@@ -42,6 +41,7 @@ int main() {
         }
         form = std::make_unique<TForm1>(*app);
         LoadForm1(*form);
+        form->BindComponents();
     } catch (const std::exception& e) {
         // The form or its audio could not be built: the program does not start.
         form.reset();

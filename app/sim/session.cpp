@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "app/sim/bmp.h"
-#include "game/form_classes.h"
 #include "platform/dsound/device.h"
 #include "platform/host/headless_host.h"
 #include "platform/rtl/exception.h"
@@ -50,6 +49,7 @@ SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
     form_ = std::make_unique<TForm1>(*app_);
     // A failure here (the description, the sound device) keeps the program from starting.
     LoadForm1(*form_);
+    form_->BindComponents();
     form_->KitAudio1->Trace = [this](const char* op, int index) {
         sounds_.emplace_back(op, index);
     };

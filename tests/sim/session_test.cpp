@@ -287,8 +287,9 @@ TEST_F(SessionTest, PressesAndClicksOfEachMouseCommand) {
     // The water answers clicks only: a double click is one click, a right click none.
     auto [wx, wy] = kOpenWater;
     auto charges = [&] {
+        json d = Dump();
         int n = 0;
-        for (const json& s : Dump()["ChargeState"]) n += s == 1;
+        for (const json& s : d["ChargeState"]) n += s == 1;
         return n;
     };
     session->RightClick(wx, wy);
