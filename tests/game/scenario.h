@@ -66,7 +66,8 @@ class Scenario : public testing::Test {
     // The sound operations since the last call (or dump).
     std::vector<SoundOp> Sounds() {
         std::vector<SoundOp> ops;
-        for (const Json& op : Dump()["sounds"]) ops.emplace_back(op[0], op[1]);
+        const Json dump = Dump();  // a range over Dump()["sounds"] would outlive the dump
+        for (const Json& op : dump["sounds"]) ops.emplace_back(op[0], op[1]);
         return ops;
     }
     static int Count(const std::vector<SoundOp>& ops, const SoundOp& op) {
