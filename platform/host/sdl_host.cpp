@@ -43,9 +43,13 @@ SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
     // SDL's wider default would swallow quick clicks at nearby points.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         FailSdl("Cannot start the display");
+    // The frame reaches the window as the changed rectangles of a shared-memory image. SDL
+    // would otherwise draw the whole window through OpenGL on every frame, which costs
+    // a hundred times more where OpenGL runs on the processor (a bare X server, a VM).
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && SDL_strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SDL starts with text input on; it belongs only to a focused edit box.
     SDL_StopTextInput();
 }
@@ -54,8 +58,6 @@ SdlHost::~SdlHost() {
     text_.reset();
     for (SDL_Cursor*& c : cursors_)
         if (c) SDL_FreeCursor(c);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -88,19 +90,11 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
                     continue;
             }
         }
-        if (e.type == SDL_RENDER_DEVICE_RESET && texture_) {
-            SDL_DestroyTexture(texture_);
-            texture_ = nullptr;
+        if (std::optional<Event> event = TranslateSdlEvent(e)) {
+            if (event->type == Event::Type::Expose) wholeFrame_ = true;
+            return event;
         }
-        if (std::optional<Event> event = TranslateSdlEvent(e)) return event;
     }
-}
-
-void SdlHost::CreateRenderer() {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) FailSdl("Cannot draw in the window");
 }
 
 void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) {
@@ -108,7 +102,6 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    size.w, size.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
         if (!window_) FailSdl("Cannot create the window");
-        CreateRenderer();
     } else {
         SDL_SetWindowTitle(window_, title.c_str());
         SDL_SetWindowSize(window_, size.w, size.h);
@@ -125,6 +118,7 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
     }
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
+    wholeFrame_ = true;
 }
 
 Size SdlHost::Maximize() {
@@ -138,6 +132,7 @@ Size SdlHost::Maximize() {
 
     int w0 = 0, h0 = 0;
     SDL_GetWindowSize(window_, &w0, &h0);
+    wholeFrame_ = true;
     SDL_MaximizeWindow(window_);
     const std::uint64_t giveUp = NowMs() + kMaximizeWaitMs;
     for (;;) {
@@ -169,32 +164,48 @@ Size SdlHost::ScreenSize() {
 
 void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
                       std::span<const Rect> dirty) {
-    if (!renderer_ || size.w <= 0 || size.h <= 0) return;
+    if (!window_ || size.w <= 0 || size.h <= 0) return;
     if (pixels.size() < static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h))
         throw rtl::Exception("The frame is smaller than its size");
-    const int pitch = size.w * 4;
-    if (!texture_ || textureSize_.w != size.w || textureSize_.h != size.h) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     size.w, size.h);
-        if (!texture_) FailSdl("Cannot create the window's frame");
-        textureSize_ = size;
-        SDL_UpdateTexture(texture_, nullptr, pixels.data(), pitch);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) FailSdl("Cannot draw in the window");
+    // A new surface (after a resize) starts with nothing in it.
+    const bool whole = wholeFrame_ || surface != surface_ || surface->w != surfaceSize_.w ||
+                       surface->h != surfaceSize_.h;
+    surface_ = surface;
+    surfaceSize_ = {surface->w, surface->h};
+    wholeFrame_ = false;
+
+    const int w = std::min(size.w, surface->w), h = std::min(size.h, surface->h);
+    std::vector<SDL_Rect> rects;
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        rects.push_back({0, 0, w, h});
     } else {
         for (const Rect& d : dirty) {
             const int x0 = std::max(d.x, 0), y0 = std::max(d.y, 0);
-            const int x1 = std::min(d.x + d.w, size.w), y1 = std::min(d.y + d.h, size.h);
-            if (x1 <= x0 || y1 <= y0) continue;
-            const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-            SDL_UpdateTexture(texture_, &r,
-                              pixels.data() + static_cast<std::size_t>(y0) * size.w + x0, pitch);
+            const int x1 = std::min(d.x + d.w, w), y1 = std::min(d.y + d.h, h);
+            if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
         }
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect whole{0, 0, size.w, size.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &whole);
-    SDL_RenderPresent(renderer_);
+    if (rects.empty()) return;
+
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (const SDL_Rect& r : rects) {
+        const std::uint32_t* src = pixels.data() + static_cast<std::size_t>(r.y) * size.w + r.x;
+        auto* dst = static_cast<std::uint8_t*>(surface->pixels) +
+                    static_cast<std::size_t>(r.y) * surface->pitch +
+                    static_cast<std::size_t>(r.x) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, size.w * 4,
+                          surface->format->format, dst, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+        if (SDL_UpdateWindowSurface(window_) != 0) FailSdl("Cannot show the frame");
+    } else if (SDL_UpdateWindowSurfaceRects(window_, rects.data(),
+                                            static_cast<int>(rects.size())) != 0) {
+        FailSdl("Cannot show the frame");
+    }
 }
 
 void SdlHost::SetCursor(CursorShape shape) {

@@ -7,8 +7,7 @@
 #include "platform/host/text_renderer.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_Cursor;
 
 namespace host {
@@ -36,7 +35,9 @@ class SdlHost : public Host {
     Size Maximize() override;
     // The size of the display the window is on (the first display before there is a window).
     Size ScreenSize() override;
-    // pixels holds size.w * size.h pixels, 0x00RRGGBB, top row first.
+    // pixels holds size.w * size.h pixels, 0x00RRGGBB, top row first. Only the dirty
+    // rectangles are copied to the window, except after the window's surface changed (a
+    // resize, an expose), when the whole frame is.
     void Present(std::span<const std::uint32_t> pixels, const Size& size,
                  std::span<const Rect> dirty) override;
     void SetCursor(CursorShape shape) override;
@@ -47,14 +48,13 @@ class SdlHost : public Host {
     TextRenderer& Text() override;
 
   private:
-    void CreateRenderer();
     std::uint64_t NowUs() const;
 
     std::chrono::steady_clock::time_point start_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    Size textureSize_;
+    SDL_Surface* surface_ = nullptr;  // the window's, as of the last Present
+    Size surfaceSize_;
+    bool wholeFrame_ = true;  // the next Present copies everything
     SDL_Cursor* cursors_[3] = {nullptr, nullptr, nullptr};
     std::optional<CursorShape> cursor_;
     std::unique_ptr<TtfTextRenderer> text_;
