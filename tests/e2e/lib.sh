@@ -16,7 +16,8 @@ start_x() {  # start_x WORKDIR
 }
 
 start_game() {  # start_game BINARY   (runs in WORK, so the high-score file lands there)
-    (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$1" >"$WORK/game.log" 2>&1) &
+    local bin; bin=$(realpath "$1")
+    (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$bin" >"$WORK/game.log" 2>&1) &
     GAME_PID=$!
     for _ in $(seq 100); do
         WID=$(xdotool search --name '^Vostrel' 2>/dev/null | head -1 || true)
