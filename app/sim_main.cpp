@@ -2,10 +2,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/sim/options.h"
 #include "app/sim/script.h"
@@ -66,8 +65,7 @@ int main(int argc, char** argv) {
         } catch (const sim::ScriptError& e) {
             std::cout << std::flush;
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::cerr << "vostrel-sim: line " << number << ": " << line << ": " << e.what()
-                      << '\n';
+            std::cerr << "vostrel-sim: line " << number << ": " << line << ": " << e.what() << '\n';
             return kMalformed;
         }
     }

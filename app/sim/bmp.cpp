@@ -60,8 +60,9 @@ std::vector<std::uint8_t> EncodeBmp24(const ui::Framebuffer& frame) {
 void WriteBmp24(const std::string& path, const ui::Framebuffer& frame) {
     std::vector<std::uint8_t> bytes = EncodeBmp24(frame);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(reinterpret_cast<const char*>(bytes.data()),
-                         static_cast<std::streamsize>(bytes.size()));
+    if (file)
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     if (file) file.close();
     if (!file) throw ScriptError("cannot write '" + path + "'");
 }

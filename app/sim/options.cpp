@@ -15,8 +15,7 @@ bool ParsePositive(std::string_view s, int& out) {
 host::Size ParseScreen(const std::string& text) {
     std::size_t x = text.find('x');
     host::Size size;
-    if (x == std::string::npos ||
-        !ParsePositive(std::string_view(text).substr(0, x), size.w) ||
+    if (x == std::string::npos || !ParsePositive(std::string_view(text).substr(0, x), size.w) ||
         !ParsePositive(std::string_view(text).substr(x + 1), size.h))
         throw ScriptError("--screen takes WIDTHxHEIGHT, got '" + text + "'");
     return size;

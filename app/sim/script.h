@@ -11,18 +11,18 @@ namespace sim {
 
 // A line (or a command line) that cannot be run; the message says why, without the line.
 class ScriptError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 struct Command {
     enum class Kind { Wait, KeyUp, Key, Type, Click, RClick, DblClick, Menu, Ok, Lose, Dump, Shot };
     Kind kind = Kind::Dump;
-    std::uint64_t ms = 0;    // Wait
-    std::uint16_t key = 0;   // KeyUp, Key
-    int x = 0, y = 0;        // Click, RClick, DblClick: game-screen pixels, may be negative
-    int sound = 0;           // Lose: checked against the bank by the session
-    std::string text;        // Type: UTF-8 as written; Menu: the item's name; Shot: the file
+    std::uint64_t ms = 0;   // Wait
+    std::uint16_t key = 0;  // KeyUp, Key
+    int x = 0, y = 0;       // Click, RClick, DblClick: game-screen pixels, may be negative
+    int sound = 0;          // Lose: checked against the bank by the session
+    std::string text;       // Type: UTF-8 as written; Menu: the item's name; Shot: the file
 };
 
 // The menu items a script may name: the two bar items and the commands under them.

@@ -8,6 +8,7 @@
 #include "platform/dsound/device.h"
 #include "platform/host/headless_host.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/resources.h"
 #include "platform/ui/graphics.h"
 #include "sound/KitSnd.h"
 
@@ -46,6 +47,10 @@ SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
     host_ = std::make_unique<host::HeadlessHost>(options.screen);
     app_ = std::make_unique<ui::Application>(*host_);
     app_->SetTitle("Vostrel");
+    if (auto bytes = rtl::FindResource("Icon.bmp"); !bytes.empty()) {
+        icon_ = host_->DecodeBmp(bytes);
+        app_->SetIcon(&icon_);
+    }
     form_ = std::make_unique<TForm1>(*app_);
     // A failure here (the description, the sound device) keeps the program from starting.
     LoadForm1(*form_);
@@ -79,18 +84,42 @@ SimSession::Status SimSession::Execute(std::string_view line) {
 SimSession::Status SimSession::Run(const Command& c) {
     if (Quitted()) return Status::Quit;
     switch (c.kind) {
-        case Command::Kind::Wait: Wait(c.ms); break;
-        case Command::Kind::KeyUp: KeyUp(c.key); break;
-        case Command::Kind::Key: Key(c.key); break;
-        case Command::Kind::Type: Type(c.text); break;
-        case Command::Kind::Click: Click(c.x, c.y); break;
-        case Command::Kind::RClick: RightClick(c.x, c.y); break;
-        case Command::Kind::DblClick: DoubleClick(c.x, c.y); break;
-        case Command::Kind::Menu: Menu(c.text); break;
-        case Command::Kind::Ok: Ok(); break;
-        case Command::Kind::Lose: Lose(c.sound); break;
-        case Command::Kind::Dump: out_ << Dump() << '\n' << std::flush; break;
-        case Command::Kind::Shot: Shot(c.text); break;
+        case Command::Kind::Wait:
+            Wait(c.ms);
+            break;
+        case Command::Kind::KeyUp:
+            KeyUp(c.key);
+            break;
+        case Command::Kind::Key:
+            Key(c.key);
+            break;
+        case Command::Kind::Type:
+            Type(c.text);
+            break;
+        case Command::Kind::Click:
+            Click(c.x, c.y);
+            break;
+        case Command::Kind::RClick:
+            RightClick(c.x, c.y);
+            break;
+        case Command::Kind::DblClick:
+            DoubleClick(c.x, c.y);
+            break;
+        case Command::Kind::Menu:
+            Menu(c.text);
+            break;
+        case Command::Kind::Ok:
+            Ok();
+            break;
+        case Command::Kind::Lose:
+            Lose(c.sound);
+            break;
+        case Command::Kind::Dump:
+            out_ << Dump() << '\n' << std::flush;
+            break;
+        case Command::Kind::Shot:
+            Shot(c.text);
+            break;
     }
     return Quitted() ? Status::Quit : Status::Running;
 }
@@ -241,13 +270,17 @@ Json SimSession::DumpJson() {
 
     Json sprites;
     const std::pair<const char*, ui::Image*> named[] = {
-        {"Boat", f.Boat},         {"Sub", f.Sub},           {"Sub2", f.Sub2},
-        {"Bomb1", f.Bomb1},       {"Bomb2", f.Bomb2},       {"Bomb3", f.Bomb3},
-        {"Bomb4", f.Bomb4},       {"Bomb5", f.Bomb5},       {"SubBomb1", f.SubBomb1},
-        {"SubBomb2", f.SubBomb2}, {"SubBomb3", f.SubBomb3}, {"Sub2Bomb1", f.Sub2Bomb1},
-        {"Sub2Bomb2", f.Sub2Bomb2}, {"Sub2Bomb3", f.Sub2Bomb3}, {"Plane", f.Plane},
-        {"Man", f.Man},           {"Cloud", f.Cloud},       {"Wave", f.Wave},
-        {"Liv1", f.Liv1},         {"Liv2", f.Liv2},         {"Liv3", f.Liv3},
+        {"Boat", f.Boat},           {"Sub", f.Sub},
+        {"Sub2", f.Sub2},           {"Bomb1", f.Bomb1},
+        {"Bomb2", f.Bomb2},         {"Bomb3", f.Bomb3},
+        {"Bomb4", f.Bomb4},         {"Bomb5", f.Bomb5},
+        {"SubBomb1", f.SubBomb1},   {"SubBomb2", f.SubBomb2},
+        {"SubBomb3", f.SubBomb3},   {"Sub2Bomb1", f.Sub2Bomb1},
+        {"Sub2Bomb2", f.Sub2Bomb2}, {"Sub2Bomb3", f.Sub2Bomb3},
+        {"Plane", f.Plane},         {"Man", f.Man},
+        {"Cloud", f.Cloud},         {"Wave", f.Wave},
+        {"Liv1", f.Liv1},           {"Liv2", f.Liv2},
+        {"Liv3", f.Liv3},
     };
     for (const auto& [name, image] : named) sprites[name] = Sprite(image);
     j["sprites"] = sprites;

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/sim/options.h"
 #include "app/sim/script.h"
@@ -23,7 +22,7 @@ class HeadlessHost;
 namespace sim {
 
 class SimSession {
-public:
+  public:
     enum class Status { Running, Quit };
 
     // Builds the game: the application titled "Vostrel", the silent sound device as the
@@ -58,7 +57,9 @@ public:
     void Lose(int index);
     // The state as the dump shows it; the sound log starts afresh after each call.
     nlohmann::ordered_json DumpJson();
-    std::string Dump() { return DumpJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+    std::string Dump() {
+        return DumpJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
     // Paints the whole window and writes it as a 24-bit BMP file.
     void Shot(const std::string& path);
 
@@ -70,7 +71,7 @@ public:
     // The window point of a game-screen point.
     std::pair<int, int> ToWindow(int x, int y) const;
 
-private:
+  private:
     bool Modal() const;
     void AdvanceTo(std::uint64_t t);
     void Mouse(host::MouseButton button, int x, int y, bool doubleClick);
@@ -78,6 +79,7 @@ private:
     std::ostream& out_;
     std::uint64_t now_ = 0;
     std::unique_ptr<host::HeadlessHost> host_;
+    host::Bitmap icon_;
     std::unique_ptr<ui::Application> app_;
     std::unique_ptr<TForm1> form_;
     std::vector<std::pair<std::string, int>> sounds_;  // since the last dump

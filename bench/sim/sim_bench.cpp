@@ -16,7 +16,7 @@ namespace {
 
 // The game reads its high-score file from the current directory: play in an empty one.
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-bench-XXXXXX");
         if (!mkdtemp(pattern.data())) std::abort();
@@ -29,7 +29,7 @@ public:
         std::filesystem::remove_all(path_);
     }
 
-private:
+  private:
     std::filesystem::path old_, path_;
 };
 

@@ -1,9 +1,9 @@
 // Screenshots must open in any BMP reader: the header, the bottom-up rows and their padding.
+#include "app/sim/bmp.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "app/sim/bmp.h"
 
 namespace {
 
@@ -27,15 +27,15 @@ TEST(Bmp, HeaderAndPaddedBottomUpRows) {
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');
     EXPECT_EQ(U32(b, 2), b.size());
-    EXPECT_EQ(U32(b, 10), 54u);   // pixel data offset
-    EXPECT_EQ(U32(b, 14), 40u);   // info header size
-    EXPECT_EQ(U32(b, 18), 3u);    // width
-    EXPECT_EQ(U32(b, 22), 2u);    // height, positive: bottom row first
-    EXPECT_EQ(U16(b, 26), 1u);    // planes
-    EXPECT_EQ(U16(b, 28), 24u);   // bits per pixel
-    EXPECT_EQ(U32(b, 30), 0u);    // uncompressed
-    EXPECT_EQ(U32(b, 34), 24u);   // image size
-    EXPECT_EQ(U32(b, 46), 0u);    // no palette
+    EXPECT_EQ(U32(b, 10), 54u);  // pixel data offset
+    EXPECT_EQ(U32(b, 14), 40u);  // info header size
+    EXPECT_EQ(U32(b, 18), 3u);   // width
+    EXPECT_EQ(U32(b, 22), 2u);   // height, positive: bottom row first
+    EXPECT_EQ(U16(b, 26), 1u);   // planes
+    EXPECT_EQ(U16(b, 28), 24u);  // bits per pixel
+    EXPECT_EQ(U32(b, 30), 0u);   // uncompressed
+    EXPECT_EQ(U32(b, 34), 24u);  // image size
+    EXPECT_EQ(U32(b, 46), 0u);   // no palette
 
     const std::vector<std::uint8_t> rows = {
         0xCC, 0xBB, 0xAA, 0xFF, 0xEE, 0xDD, 0x03, 0x02, 0x01, 0, 0, 0,  // bottom row, BGR
@@ -51,7 +51,7 @@ TEST(Bmp, RowsOfWholeWordsNeedNoPadding) {
     frame.pixels.assign(4, 0xFF0000);
     std::vector<std::uint8_t> b = sim::EncodeBmp24(frame);
     ASSERT_EQ(b.size(), 54u + 12u);
-    EXPECT_EQ(b[54 + 9], 0x00);  // blue of the last pixel
+    EXPECT_EQ(b[54 + 9], 0x00);   // blue of the last pixel
     EXPECT_EQ(b[54 + 11], 0xFF);  // its red
 }
 

@@ -1,11 +1,10 @@
 // vostrel-sim as a program: exit statuses, messages, and what reaches standard output.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tests/sim/sim_test_support.h"
 
@@ -21,19 +20,20 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 class RunnerTest : public ::testing::Test {
-protected:
+  protected:
     simtest::ScratchDir dir;
 };
 
 TEST_F(RunnerTest, MalformedLineEndsTheRunAfterTheLinesBeforeIt) {
     const std::vector<std::string> bad = {
-        "bogus 1", "wait", "wait 10 20", "wait x", "wait 2.5", "wait -5", "keyup", "key 70000",
-        "click 10", "rclick 1 b", "dblclick", "menu Nope1", "menu", "ok 1", "dump now",
-        "type", "lose 13", "lose -1", "shot",
+        "bogus 1",   "wait",     "wait 10 20", "wait x",   "wait 2.5",   "wait -5", "keyup",
+        "key 70000", "click 10", "rclick 1 b", "dblclick", "menu Nope1", "menu",    "ok 1",
+        "dump now",  "type",     "lose 13",    "lose -1",  "shot",
     };
     for (const std::string& line : bad) {
         SCOPED_TRACE(line);
-        simtest::RunResult r = simtest::RunScript(dir.Path(), "# first\ndump\n" + line + "\ndump\n");
+        simtest::RunResult r =
+            simtest::RunScript(dir.Path(), "# first\ndump\n" + line + "\ndump\n");
         EXPECT_EQ(r.status, 2);
         std::vector<std::string> out = Lines(r.out);
         ASSERT_EQ(out.size(), 1u);  // the dump before, not the one after
@@ -45,8 +45,8 @@ TEST_F(RunnerTest, MalformedLineEndsTheRunAfterTheLinesBeforeIt) {
 
 TEST_F(RunnerTest, MalformedCommandLineExits2) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--screen"}, {"--screen", "800"}, {"--screen", "0x600"}, {"--fast"},
-        {"missing.txt"}, {"a.txt", "b.txt"},
+        {"--screen"}, {"--screen", "800"}, {"--screen", "0x600"},
+        {"--fast"},   {"missing.txt"},     {"a.txt", "b.txt"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0]);

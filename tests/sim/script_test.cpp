@@ -1,11 +1,12 @@
 // The runner's script language and command line, parsed without a game.
+#include "app/sim/script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/sim/options.h"
-#include "app/sim/script.h"
 
 namespace {
 
@@ -65,38 +66,44 @@ TEST(ScriptLine, ParsesEachCommand) {
 
 TEST(ScriptLine, RefusesMalformedLines) {
     const std::vector<const char*> bad = {
-        "jump 3",          // unknown command
-        "Wait 10",         // commands are lower case
-        "wait",            // missing argument
-        "wait 10 20",      // one too many
-        "wait -1",         // negative wait
-        "wait 1.5",        // not an integer
-        "wait 10ms",       //
-        "wait x",          //
+        // unknown commands; commands are lower case
+        "jump 3",
+        "Wait 10",
+        // wrong argument counts
+        "wait",
+        "wait 10 20",
+        "keyup",
+        "key 32 32",
+        "click 10",
+        "click 10 20 30",
+        "dblclick",
+        "menu",
+        "menu New1 Quit1",
+        "ok now",
+        "dump 1",
+        "lose",
+        "shot",
+        "shot a b",
+        // nothing to type
+        "type",
+        "type ",
+        // not integers, or out of range
+        "wait 1.5",
+        "wait 10ms",
+        "wait x",
         "wait 99999999999999999999",
-        "keyup",           //
-        "keyup 65536",     // not a key code
-        "keyup -1",        //
-        "key 32 32",       //
-        "click 10",        //
-        "click 10 20 30",  //
-        "click a 20",      //
-        "rclick 1 2.0",    //
-        "dblclick",        //
+        "keyup 65536",
+        "keyup -1",
+        "click a 20",
+        "rclick 1 2.0",
         "click 1 4294967296",
-        "menu",            //
-        "menu Bogus1",     // unknown menu item
-        "menu new1",       // names are exact
-        "menu N1",         // separators cannot be chosen
-        "menu New1 Quit1", //
-        "ok now",          //
-        "dump 1",          //
-        "lose",            //
-        "lose one",        //
-        "shot",            //
-        "shot a b",        //
-        "type",            // nothing to type
-        "type ",           //
+        "lose one",
+        // a negative wait
+        "wait -1",
+        // unknown menu items: names are exact, separators cannot be chosen
+        "menu Bogus1",
+        "menu new1",
+        "menu N1",
     };
     for (const char* line : bad) {
         EXPECT_THROW(sim::ParseLine(line), sim::ScriptError) << "'" << line << "'";
@@ -115,8 +122,8 @@ TEST(CommandLine, DefaultsAndOptions) {
     EXPECT_FALSE(none.refusePrimaryFormat);
     EXPECT_FALSE(none.script.has_value());
 
-    auto args = Args({"--screen", "640x480", "--refuse-primary-format", "play.txt",
-                      "--no-sound-device"});
+    auto args =
+        Args({"--screen", "640x480", "--refuse-primary-format", "play.txt", "--no-sound-device"});
     sim::Options all = sim::ParseCommandLine(args);
     EXPECT_EQ(all.screen.w, 640);
     EXPECT_EQ(all.screen.h, 480);
@@ -127,9 +134,11 @@ TEST(CommandLine, DefaultsAndOptions) {
 
 TEST(CommandLine, RefusesMalformedArguments) {
     const std::vector<std::vector<std::string>> bad = {
-        Args({"--screen"}),          Args({"--screen", "800"}),  Args({"--screen", "0x600"}),
-        Args({"--screen", "800x"}),  Args({"--screen", "axb"}),  Args({"--screen", "-8x6"}),
-        Args({"--sound"}),           Args({"-x"}),               Args({"a.txt", "b.txt"}),
+        Args({"--screen"}),          Args({"--screen", "800"}),
+        Args({"--screen", "0x600"}), Args({"--screen", "800x"}),
+        Args({"--screen", "axb"}),   Args({"--screen", "-8x6"}),
+        Args({"--sound"}),           Args({"-x"}),
+        Args({"a.txt", "b.txt"}),
     };
     for (const auto& args : bad) {
         EXPECT_THROW(sim::ParseCommandLine(args), sim::ScriptError) << args[0];

@@ -1,17 +1,17 @@
 // The headless game through SimSession, in process: start-up, the dump, virtual time and the
 // timers' order, the modal rule, input and menus, sounds, screenshots.
+#include "app/sim/session.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "app/sim/session.h"
 #include "platform/rtl/exception.h"
 #include "tests/sim/sim_test_support.h"
 
@@ -20,7 +20,7 @@ namespace {
 using nlohmann::json;
 
 class SessionTest : public ::testing::Test {
-protected:
+  protected:
     void Start(sim::Options options = {}) {
         session = std::make_unique<sim::SimSession>(options, out);
     }
@@ -66,13 +66,41 @@ TEST_F(SessionTest, WindowIsMaximizedToTheScreenAndCentresTheGame) {
 TEST_F(SessionTest, DumpHasExactlyTheProtocolMembers) {
     Start();
     json d = Dump();
-    const std::set<std::string> expected = {
-        "t", "Lives", "Difficulty", "WindowMaximized", "BoatAlive", "BoatHeadingLeft",
-        "SubAlive", "Sub2Alive", "SubHeadingLeft", "Sub2HeadingLeft", "SubClimbing",
-        "Sub2Climbing", "ManWalkingLeft", "PlaneFlying", "PlaneHeadingLeft", "ChargeState",
-        "SubMineState", "Sub2MineState", "HighScores", "RandomState", "Score", "WaterCaption",
-        "sprites", "timers", "shown", "HighList", "HighText", "HighTextEnabled", "Focus",
-        "KeyPreview", "Continue1", "SkyCursor", "Panelspel", "sounds", "boxes"};
+    const std::set<std::string> expected = {"t",
+                                            "Lives",
+                                            "Difficulty",
+                                            "WindowMaximized",
+                                            "BoatAlive",
+                                            "BoatHeadingLeft",
+                                            "SubAlive",
+                                            "Sub2Alive",
+                                            "SubHeadingLeft",
+                                            "Sub2HeadingLeft",
+                                            "SubClimbing",
+                                            "Sub2Climbing",
+                                            "ManWalkingLeft",
+                                            "PlaneFlying",
+                                            "PlaneHeadingLeft",
+                                            "ChargeState",
+                                            "SubMineState",
+                                            "Sub2MineState",
+                                            "HighScores",
+                                            "RandomState",
+                                            "Score",
+                                            "WaterCaption",
+                                            "sprites",
+                                            "timers",
+                                            "shown",
+                                            "HighList",
+                                            "HighText",
+                                            "HighTextEnabled",
+                                            "Focus",
+                                            "KeyPreview",
+                                            "Continue1",
+                                            "SkyCursor",
+                                            "Panelspel",
+                                            "sounds",
+                                            "boxes"};
     std::set<std::string> members;
     for (auto& [key, value] : d.items()) members.insert(key);
     EXPECT_EQ(members, expected);
@@ -80,10 +108,10 @@ TEST_F(SessionTest, DumpHasExactlyTheProtocolMembers) {
     for (const char* k : {"t", "Lives", "Difficulty", "WindowMaximized", "RandomState"})
         EXPECT_TRUE(d[k].is_number_integer()) << k;
     EXPECT_TRUE(d["RandomState"].is_number_unsigned());
-    for (const char* k : {"BoatAlive", "BoatHeadingLeft", "SubAlive", "Sub2Alive",
-                          "SubHeadingLeft", "Sub2HeadingLeft", "SubClimbing", "Sub2Climbing",
-                          "ManWalkingLeft", "PlaneFlying", "PlaneHeadingLeft", "HighTextEnabled",
-                          "KeyPreview", "Continue1"})
+    for (const char* k :
+         {"BoatAlive", "BoatHeadingLeft", "SubAlive", "Sub2Alive", "SubHeadingLeft",
+          "Sub2HeadingLeft", "SubClimbing", "Sub2Climbing", "ManWalkingLeft", "PlaneFlying",
+          "PlaneHeadingLeft", "HighTextEnabled", "KeyPreview", "Continue1"})
         EXPECT_TRUE(d[k].is_boolean()) << k;
     for (const char* k : {"Score", "WaterCaption", "HighText", "SkyCursor"})
         EXPECT_TRUE(d[k].is_string()) << k;
@@ -103,9 +131,9 @@ TEST_F(SessionTest, DumpHasExactlyTheProtocolMembers) {
     for (const json& line : d["HighList"]) EXPECT_TRUE(line.is_string());
 
     const std::set<std::string> sprites = {
-        "Boat", "Sub", "Sub2", "Bomb1", "Bomb2", "Bomb3", "Bomb4", "Bomb5", "SubBomb1",
-        "SubBomb2", "SubBomb3", "Sub2Bomb1", "Sub2Bomb2", "Sub2Bomb3", "Plane", "Man", "Cloud",
-        "Wave", "Liv1", "Liv2", "Liv3"};
+        "Boat",  "Sub",      "Sub2",     "Bomb1",    "Bomb2",     "Bomb3",     "Bomb4",
+        "Bomb5", "SubBomb1", "SubBomb2", "SubBomb3", "Sub2Bomb1", "Sub2Bomb2", "Sub2Bomb3",
+        "Plane", "Man",      "Cloud",    "Wave",     "Liv1",      "Liv2",      "Liv3"};
     std::set<std::string> seen;
     for (auto& [name, s] : d["sprites"].items()) {
         seen.insert(name);
@@ -116,10 +144,15 @@ TEST_F(SessionTest, DumpHasExactlyTheProtocolMembers) {
     }
     EXPECT_EQ(seen, sprites);
 
-    EXPECT_EQ(d["timers"], json({{"TimerBoat", false}, {"TimerSub", true}, {"TimerDod", true},
-                                 {"TimerWave", true}, {"TimerPlane", false}}));
-    EXPECT_EQ(d["shown"], json({{"PanelHigh", false}, {"PanelHelp", false},
-                                {"Panelknappar", true}, {"Save", false}}));
+    EXPECT_EQ(d["timers"], json({{"TimerBoat", false},
+                                 {"TimerSub", true},
+                                 {"TimerDod", true},
+                                 {"TimerWave", true},
+                                 {"TimerPlane", false}}));
+    EXPECT_EQ(
+        d["shown"],
+        json(
+            {{"PanelHigh", false}, {"PanelHelp", false}, {"Panelknappar", true}, {"Save", false}}));
     EXPECT_EQ(d["sounds"], json::array());
     EXPECT_EQ(d["boxes"], json::array());
     EXPECT_EQ(d["SkyCursor"], "crosshair");
@@ -140,10 +173,9 @@ TEST_F(SessionTest, SpritesNameThePictureTheyLastReceived) {
     EXPECT_EQ(s["Sub"][2], 66);  // AutoSize took the picture's size
 }
 
-
 // Records every tick as (time, timer) by wrapping the handlers the description bound.
 class TickLog {
-public:
+  public:
     explicit TickLog(sim::SimSession& s) {
         TForm1& f = s.Form();
         for (ui::Timer* t : {f.TimerBoat, f.TimerSub, f.TimerDod, f.TimerWave, f.TimerPlane}) {
@@ -172,8 +204,7 @@ TEST_F(SessionTest, TimersDueTogetherFireInTheirFixedOrder) {
     // Timers on at start-up count from 0 and those switched on at 0 too: the first ticks.
     EXPECT_EQ(log.ticks.at(0), (std::pair<std::uint64_t, std::string>{40, "TimerBoat"}));
     EXPECT_EQ(log.At(50), (std::vector<std::string>{"TimerSub", "TimerPlane"}));
-    EXPECT_EQ(log.At(100),
-              (std::vector<std::string>{"TimerSub", "TimerWave", "TimerPlane"}));
+    EXPECT_EQ(log.At(100), (std::vector<std::string>{"TimerSub", "TimerWave", "TimerPlane"}));
     EXPECT_EQ(Dump()["t"], 3000);
 }
 
@@ -207,13 +238,9 @@ TEST_F(SessionTest, OpenMessageBoxHoldsInputWhileTimersRun) {
     Run({"menu About1"});
     EXPECT_EQ(Dump()["boxes"], json::array({"Vostrel V2.0"}));
 
-    auto [bx, by] = kNewGameButton;
-    for (std::string line : {std::string("keyup 32"), std::string("key 13"),
-                             std::string("key 32"), std::string("menu New1"),
-                             std::string("type abc"), "click " + std::to_string(bx) + " " +
-                                                          std::to_string(by),
-                             "dblclick " + std::to_string(bx) + " " + std::to_string(by)})
-        session->Execute(line);
+    // 247 527 is the New Game button; a press on it would also give it the focus.
+    Run({"keyup 32", "key 13", "key 32", "menu New1", "type abc", "click 247 527", "rclick 247 527",
+         "dblclick 247 527"});
     session->Execute("wait 500");
     json held = Dump();
     EXPECT_EQ(held["boxes"], json::array({"Vostrel V2.0"}));
@@ -316,7 +343,9 @@ TEST_F(SessionTest, TypeGoesToTheFocusedEditBox) {
     json d = Dump();
     EXPECT_EQ(d["Focus"], "HighText");
     EXPECT_EQ(d["HighText"], "Åsa Öberg");
-    EXPECT_EQ(f.HighText->Text(), "\xC5sa \xD6" "berg");  // held in code page 1252
+    EXPECT_EQ(f.HighText->Text(),
+              "\xC5sa \xD6"
+              "berg");  // held in code page 1252
 }
 
 TEST_F(SessionTest, KeyIsHandledAsAKeyboardWould) {
@@ -341,7 +370,8 @@ TEST_F(SessionTest, ALostBufferIsNoError) {
     json d = Dump();
     EXPECT_EQ(d["boxes"], json::array());
     EXPECT_EQ(d["sounds"], json::array({json::array({"Restart", 7}), json::array({"Restart", 7})}));
-    for (const char* bad : {"lose 13", "lose -1"}) EXPECT_THROW(session->Execute(bad), sim::ScriptError);
+    for (const char* bad : {"lose 13", "lose -1"})
+        EXPECT_THROW(session->Execute(bad), sim::ScriptError);
 }
 
 TEST_F(SessionTest, QuitEndsTheSession) {

@@ -27,7 +27,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
 
 // A fresh directory that is the current one for the object's life.
 class ScratchDir {
-public:
+  public:
     ScratchDir() : old_(std::filesystem::current_path()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-sim-XXXXXX");
         if (!mkdtemp(pattern.data())) std::abort();
@@ -41,7 +41,7 @@ public:
     }
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path old_;
     std::filesystem::path path_;
 };
