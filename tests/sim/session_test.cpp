@@ -63,6 +63,20 @@ TEST_F(SessionTest, WindowIsMaximizedToTheScreenAndCentresTheGame) {
     }
 }
 
+TEST_F(SessionTest, FailureInFormCreateIsShownAndTheWindowStillOpens) {
+    simtest::WriteFile(dir.Path() / "Vostrel.qwe", "3000\r\nabc\r\n");
+    Start();
+    json d = Dump();
+    EXPECT_EQ(d["boxes"], json::array({"'abc' is not a valid integer value."}));
+    EXPECT_EQ(d["WindowMaximized"], 1);
+    EXPECT_EQ(d["Panelspel"], json::array({112, 105}));
+    // The box holds input back; the timers run from t = 0 all the same.
+    Run({"keyup 32", "wait 3000"});
+    d = Dump();
+    EXPECT_EQ(d["WaterCaption"], "Vostrel II");
+    EXPECT_EQ(d["timers"]["TimerDod"], false);  // its first tick switched it off
+}
+
 TEST_F(SessionTest, DumpHasExactlyTheProtocolMembers) {
     Start();
     json d = Dump();
