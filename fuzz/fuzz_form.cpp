@@ -25,7 +25,7 @@ std::span<const std::uint8_t> FindResource(std::string_view name) {
 namespace {
 
 class Cells : public host::TextRenderer {
-public:
+  public:
     host::Size Measure(const host::FontSpec& font, const std::string& utf8) override {
         return {static_cast<int>(utf8.size()) * 6, font.pixelHeight + 2};
     }
@@ -33,7 +33,7 @@ public:
 };
 
 class QuietHost : public host::Host {
-public:
+  public:
     std::uint64_t NowMs() override { return 0; }
     std::optional<host::Event> WaitEvent(std::optional<std::uint64_t>) override { return {}; }
     void ShowWindow(const std::string&, const host::Size&, const host::Bitmap*) override {}
@@ -49,14 +49,14 @@ public:
     }
     host::TextRenderer& Text() override { return text_; }
 
-private:
+  private:
     Cells text_;
 };
 
 // A window whose size is only numbers: a description may ask for any size, and the frame it
 // would otherwise allocate is not what is being tested here.
 class FuzzForm : public ui::Form {
-public:
+  public:
     using ui::Form::Form;
     const char* ClassName() const override { return "TForm1"; }
     void SetBounds(int left, int top, int width, int height) override {

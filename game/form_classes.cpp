@@ -19,7 +19,6 @@ void LoadForm1(TForm1& form) {
     if (bytes.empty()) throw rtl::EReadError("Resource Form1.dfm not found");
     ui::ClassRegistry registry;
     RegisterForm1Classes(registry);
-    ui::ReadForm(form,
-                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+    ui::ReadForm(form, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                  registry);
 }

@@ -8,9 +8,7 @@ namespace ui {
 
 namespace {
 
-bool IsIdentStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentPart(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexValue(char c) {
@@ -62,8 +60,17 @@ DfmToken DfmLexer::Next() {
     if (c == '\'' || c == '#') return LexString();
     if (c == '{') return LexBinary();
     switch (c) {
-        case '=': case ':': case '.': case ',': case '+':
-        case '[': case ']': case '(': case ')': case '<': case '>':
+        case '=':
+        case ':':
+        case '.':
+        case ',':
+        case '+':
+        case '[':
+        case ']':
+        case '(':
+        case ')':
+        case '<':
+        case '>':
             ++pos_;
             token.kind = DfmTokenKind::Symbol;
             token.symbol = c;
@@ -189,7 +196,8 @@ DfmToken DfmLexer::LexBinary() {
             continue;
         }
         int v = HexValue(c);
-        if (v < 0) throw DfmSyntaxError(line_, "Invalid character " + Shown(c) + " in binary value");
+        if (v < 0)
+            throw DfmSyntaxError(line_, "Invalid character " + Shown(c) + " in binary value");
         if (high < 0) {
             high = v;
         } else {
@@ -204,13 +212,20 @@ DfmToken DfmLexer::LexBinary() {
 
 std::string DescribeToken(const DfmToken& token) {
     switch (token.kind) {
-        case DfmTokenKind::Identifier: return "'" + token.text + "'";
-        case DfmTokenKind::Integer: return "number " + std::to_string(token.integer);
-        case DfmTokenKind::Float: return "a number";
-        case DfmTokenKind::String: return "a string";
-        case DfmTokenKind::Symbol: return std::string("'") + token.symbol + "'";
-        case DfmTokenKind::Binary: return "a binary value";
-        case DfmTokenKind::End: return "end of text";
+        case DfmTokenKind::Identifier:
+            return "'" + token.text + "'";
+        case DfmTokenKind::Integer:
+            return "number " + std::to_string(token.integer);
+        case DfmTokenKind::Float:
+            return "a number";
+        case DfmTokenKind::String:
+            return "a string";
+        case DfmTokenKind::Symbol:
+            return std::string("'") + token.symbol + "'";
+        case DfmTokenKind::Binary:
+            return "a binary value";
+        case DfmTokenKind::End:
+            return "end of text";
     }
     return "?";
 }

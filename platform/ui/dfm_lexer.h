@@ -13,12 +13,12 @@ namespace ui {
 // A fault in the text of a form description, with the line it was found on. The message
 // reads "Error reading form (line N): <what>".
 class DfmSyntaxError : public rtl::EReadError {
-public:
+  public:
     DfmSyntaxError(int line, const std::string& what);
     int Line() const { return line_; }
     const std::string& What() const { return what_; }
 
-private:
+  private:
     int line_;
     std::string what_;
 };
@@ -27,16 +27,16 @@ enum class DfmTokenKind { Identifier, Integer, Float, String, Symbol, Binary, En
 
 struct DfmToken {
     DfmTokenKind kind = DfmTokenKind::End;
-    std::string text;                  // Identifier: the name; String: the code page 1252 bytes
-    char symbol = 0;                   // Symbol: one of  = : . , + [ ] ( ) < >
-    std::int64_t integer = 0;          // Integer
-    double real = 0;                   // Float
-    std::vector<std::uint8_t> bytes;   // Binary
-    int line = 1;                      // where the token starts
+    std::string text;                 // Identifier: the name; String: the code page 1252 bytes
+    char symbol = 0;                  // Symbol: one of  = : . , + [ ] ( ) < >
+    std::int64_t integer = 0;         // Integer
+    double real = 0;                  // Float
+    std::vector<std::uint8_t> bytes;  // Binary
+    int line = 1;                     // where the token starts
 };
 
 class DfmLexer {
-public:
+  public:
     explicit DfmLexer(std::string_view text) : text_(text) {}
 
     // The next token; End (repeatedly) once the text is used up. Throws DfmSyntaxError for a
@@ -46,7 +46,7 @@ public:
     // a '-' directly before a digit belongs to the number.
     DfmToken Next();
 
-private:
+  private:
     char Peek(std::size_t ahead = 0) const;
     void SkipBlanks();
     DfmToken LexNumber();

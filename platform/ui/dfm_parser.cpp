@@ -16,12 +16,10 @@ bool IsKeyword(const DfmToken& t, std::string_view word) {
            });
 }
 
-bool IsSymbol(const DfmToken& t, char c) {
-    return t.kind == DfmTokenKind::Symbol && t.symbol == c;
-}
+bool IsSymbol(const DfmToken& t, char c) { return t.kind == DfmTokenKind::Symbol && t.symbol == c; }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text) : lexer_(text) { Advance(); }
 
     DfmObject ParseRoot() {
@@ -30,7 +28,7 @@ public:
         return root;
     }
 
-private:
+  private:
     void Advance() { token_ = lexer_.Next(); }
 
     [[noreturn]] void Fail(const std::string& expected) {
@@ -74,8 +72,8 @@ private:
             // The class library writes every property before the nested objects; holding to
             // that keeps the order in which the reader sets things unambiguous.
             if (!object.children.empty()) {
-                throw DfmSyntaxError(token_.line, "Property " + token_.text +
-                                                      " follows a nested object");
+                throw DfmSyntaxError(token_.line,
+                                     "Property " + token_.text + " follows a nested object");
             }
             object.properties.push_back(ParseProperty());
         }
@@ -141,7 +139,8 @@ private:
                 if (token_.symbol == '[') return ParseSet();
                 if (token_.symbol == '(') return ParseList();
                 break;
-            case DfmTokenKind::End: break;
+            case DfmTokenKind::End:
+                break;
         }
         Fail("a value");
     }

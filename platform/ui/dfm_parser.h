@@ -30,9 +30,9 @@ struct DfmProperty {
 };
 
 struct DfmObject {
-    std::string name;       // empty for "object TClass" without a name
+    std::string name;  // empty for "object TClass" without a name
     std::string className;
-    int line = 0;           // the line of "object"
+    int line = 0;                         // the line of "object"
     std::vector<DfmProperty> properties;  // in the order written
     std::vector<DfmObject> children;      // in the order written
 };

@@ -29,7 +29,7 @@ bool SameText(std::string_view a, std::string_view b) { return Lower(a) == Lower
 
 // Picks out the binary property of one name from what an object declares.
 class BinaryPropertyFinder : public Filer {
-public:
+  public:
     explicit BinaryPropertyFinder(std::string name) : name_(std::move(name)) {}
     void DefineBinaryProperty(const std::string& name, std::function<void(rtl::Stream&)> reader,
                               std::function<void(rtl::Stream&)>, bool) override {
@@ -41,14 +41,14 @@ public:
     bool Found() const { return found_; }
     const std::function<void(rtl::Stream&)>& Reader() const { return reader_; }
 
-private:
+  private:
     std::string name_;
     bool found_ = false;
     std::function<void(rtl::Stream&)> reader_;
 };
 
 class FormReader final : public ReaderContext {
-public:
+  public:
     FormReader(Form& root, const ClassRegistry& registry) : root_(root), registry_(registry) {}
 
     void Read(const DfmObject& tree) {
@@ -90,7 +90,7 @@ public:
         return std::make_shared<const host::Bitmap>(root_.App().Host().DecodeBmp(bytes));
     }
 
-private:
+  private:
     // Where the reader is, for messages.
     struct Where {
         std::string component;
@@ -111,8 +111,8 @@ private:
     [[noreturn]] static void Fail(const Where& where, const std::string& what) {
         std::string subject = where.component;
         if (!where.property.empty()) subject += "." + where.property;
-        throw rtl::EReadError("Error reading " + subject + " (line " +
-                              std::to_string(where.line) + "): " + what);
+        throw rtl::EReadError("Error reading " + subject + " (line " + std::to_string(where.line) +
+                              "): " + what);
     }
 
     template <class Event>
@@ -208,9 +208,8 @@ private:
 
     void ResolveFixups() {
         for (const Fixup& fixup : fixups_) {
-            Component* target = SameText(fixup.target, root_.Name())
-                                    ? &root_
-                                    : root_.FindComponent(fixup.target);
+            Component* target =
+                SameText(fixup.target, root_.Name()) ? &root_ : root_.FindComponent(fixup.target);
             if (!target) Fail(fixup.where, "Component " + fixup.target + " not found");
             bool accepted = false;
             try {

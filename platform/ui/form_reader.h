@@ -15,7 +15,7 @@ class Form;
 
 // Class name -> factory. Names are matched without regard to case, as the class library does.
 class ClassRegistry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>(Component* owner)>;
 
     // Registers (or replaces) the factory for a class name.
@@ -27,7 +27,7 @@ public:
     // The factory for a class name, or nullptr.
     const Factory* Find(std::string_view className) const;
 
-private:
+  private:
     std::map<std::string, Factory> factories_;  // by lower-case name
 };
 

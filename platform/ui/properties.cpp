@@ -115,18 +115,14 @@ Picture ResourcePicture(const PropValue& v, ReaderContext& context) {
 }
 
 constexpr std::pair<std::string_view, Color> kColorNames[] = {
-    {"clBlack", 0x000000},         {"clMaroon", 0x800000},
-    {"clGreen", 0x008000},         {"clOlive", 0x808000},
-    {"clNavy", 0x000080},          {"clPurple", 0x800080},
-    {"clTeal", 0x008080},          {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},        {"clRed", 0xFF0000},
-    {"clLime", 0x00FF00},          {"clYellow", 0xFFFF00},
-    {"clBlue", 0x0000FF},          {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0x00FFFF},          {"clWhite", 0xFFFFFF},
-    {"clBtnFace", clBtnFace},      {"clWindowText", clWindowText},
-    {"clWindow", clWindow},        {"clBtnShadow", clBtnShadow},
-    {"clBtnHighlight", clBtnHighlight}, {"clGrayText", clGrayText},
-    {"clHighlight", clHighlight},  {"clHighlightText", clHighlightText},
+    {"clBlack", 0x000000},      {"clMaroon", 0x800000},       {"clGreen", 0x008000},
+    {"clOlive", 0x808000},      {"clNavy", 0x000080},         {"clPurple", 0x800080},
+    {"clTeal", 0x008080},       {"clGray", 0x808080},         {"clSilver", 0xC0C0C0},
+    {"clRed", 0xFF0000},        {"clLime", 0x00FF00},         {"clYellow", 0xFFFF00},
+    {"clBlue", 0x0000FF},       {"clFuchsia", 0xFF00FF},      {"clAqua", 0x00FFFF},
+    {"clWhite", 0xFFFFFF},      {"clBtnFace", clBtnFace},     {"clWindowText", clWindowText},
+    {"clWindow", clWindow},     {"clBtnShadow", clBtnShadow}, {"clBtnHighlight", clBtnHighlight},
+    {"clGrayText", clGrayText}, {"clHighlight", clHighlight}, {"clHighlightText", clHighlightText},
 };
 
 Color AsColor(const PropValue& v) {
@@ -201,8 +197,7 @@ bool Font::SetProperty(const std::string& prop, const PropValue& value, ReaderCo
     return true;
 }
 
-bool Control::SetProperty(const std::string& name, const PropValue& value,
-                          ReaderContext& context) {
+bool Control::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     if (Is(name, "Left")) {
         SetLeft(AsInt(value));
     } else if (Is(name, "Top")) {
@@ -274,8 +269,7 @@ bool WinControl::SetProperty(const std::string& name, const PropValue& value,
     return true;
 }
 
-bool Image::SetProperty(const std::string& name, const PropValue& value,
-                        ReaderContext& context) {
+bool Image::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     if (Is(name, "AutoSize")) {
         SetAutoSize(AsBool(value));
     } else if (Is(name, "Stretch")) {
@@ -290,8 +284,7 @@ bool Image::SetProperty(const std::string& name, const PropValue& value,
     return true;
 }
 
-bool Label::SetProperty(const std::string& name, const PropValue& value,
-                        ReaderContext& context) {
+bool Label::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     if (Is(name, "AutoSize")) {
         autoSize_ = AsBool(value);
         AdjustSize();
@@ -307,8 +300,7 @@ bool Label::SetProperty(const std::string& name, const PropValue& value,
     return true;
 }
 
-bool Panel::SetProperty(const std::string& name, const PropValue& value,
-                        ReaderContext& context) {
+bool Panel::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     auto bevel = [&value] {
         return AsEnum<BevelCut>(value, {{"bvNone", BevelCut::None},
                                         {"bvLowered", BevelCut::Lowered},
@@ -336,8 +328,7 @@ bool Panel::SetProperty(const std::string& name, const PropValue& value,
     return true;
 }
 
-bool ListBox::SetProperty(const std::string& name, const PropValue& value,
-                          ReaderContext& context) {
+bool ListBox::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     if (Is(name, "Items.Strings")) {
         if (value.kind != PropValue::Kind::StringList) Invalid();
         items_ = value.items;
@@ -353,8 +344,7 @@ bool ListBox::SetProperty(const std::string& name, const PropValue& value,
     return true;
 }
 
-bool Edit::SetProperty(const std::string& name, const PropValue& value,
-                       ReaderContext& context) {
+bool Edit::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     if (Is(name, "Text")) {
         SetText(AsString(value));
     } else if (Is(name, "AutoSelect")) {
@@ -365,8 +355,7 @@ bool Edit::SetProperty(const std::string& name, const PropValue& value,
     return true;
 }
 
-bool Form::SetProperty(const std::string& name, const PropValue& value,
-                       ReaderContext& context) {
+bool Form::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     if (Is(name, "ClientWidth")) {
         SetWidth(AsNonNegative(value));
     } else if (Is(name, "ClientHeight")) {
@@ -417,8 +406,7 @@ bool Form::SetReference(const std::string& property, Component* target) {
     return WinControl::SetReference(property, target);
 }
 
-bool Timer::SetProperty(const std::string& name, const PropValue& value,
-                        ReaderContext& context) {
+bool Timer::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     if (Is(name, "Enabled")) {
         SetEnabled(AsBool(value));
     } else if (Is(name, "Interval")) {

@@ -40,9 +40,9 @@ TEST(DfmBake, TheBakedTextReadsBackToTheSameBytesOnTheSameLines) {
 TEST(DfmBake, WritesLinesOf64DigitsIndentedUnderTheProperty) {
     std::string row;
     for (int i = 0; i < 32; ++i) row += "AB";
-    EXPECT_EQ(dfmbake::Bake("  Data = {@bank.sl10}\r\nx\r\n",
-                            Files(std::vector<std::uint8_t>(33, 0xAB))),
-              "  Data = {\r\n    " + row + "\r\n    AB}\r\nx\r\n");
+    EXPECT_EQ(
+        dfmbake::Bake("  Data = {@bank.sl10}\r\nx\r\n", Files(std::vector<std::uint8_t>(33, 0xAB))),
+        "  Data = {\r\n    " + row + "\r\n    AB}\r\nx\r\n");
 }
 
 TEST(DfmBake, LeavesOtherLinesAloneAndRefusesAnUnknownFile) {

@@ -35,13 +35,23 @@ TEST_P(ValueKinds, ParseToTheirValue) {
     ASSERT_EQ(v.kind, c.kind) << c.text;
     EXPECT_EQ(v.line, 2);
     switch (c.kind) {
-        case Kind::Integer: EXPECT_EQ(v.integer, c.integer) << c.text; break;
-        case Kind::Float: EXPECT_DOUBLE_EQ(v.real, c.real) << c.text; break;
+        case Kind::Integer:
+            EXPECT_EQ(v.integer, c.integer) << c.text;
+            break;
+        case Kind::Float:
+            EXPECT_DOUBLE_EQ(v.real, c.real) << c.text;
+            break;
         case Kind::String:
-        case Kind::Ident: EXPECT_EQ(v.text, c.string) << c.text; break;
+        case Kind::Ident:
+            EXPECT_EQ(v.text, c.string) << c.text;
+            break;
         case Kind::Set:
-        case Kind::StringList: EXPECT_EQ(v.items, c.items) << c.text; break;
-        case Kind::Binary: EXPECT_EQ(v.bytes, c.bytes) << c.text; break;
+        case Kind::StringList:
+            EXPECT_EQ(v.items, c.items) << c.text;
+            break;
+        case Kind::Binary:
+            EXPECT_EQ(v.bytes, c.bytes) << c.text;
+            break;
     }
 }
 
@@ -54,23 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"$FF00000F", Kind::Integer, 0xFF00000FLL},
         ValueCase{"-9223372036854775808", Kind::Integer, INT64_MIN},
         ValueCase{"1.5", Kind::Float, 0, 1.5}, ValueCase{"-2.5E2", Kind::Float, 0, -250},
-        ValueCase{"3e-1", Kind::Float, 0, 0.3},
-        ValueCase{"'abc'", Kind::String, 0, 0, "abc"},
-        ValueCase{"''", Kind::String, 0, 0, ""},
-        ValueCase{"'it''s'", Kind::String, 0, 0, "it's"},
-        ValueCase{"#65#66", Kind::String, 0, 0, "AB"},
-        ValueCase{"#$41", Kind::String, 0, 0, "A"},
+        ValueCase{"3e-1", Kind::Float, 0, 0.3}, ValueCase{"'abc'", Kind::String, 0, 0, "abc"},
+        ValueCase{"''", Kind::String, 0, 0, ""}, ValueCase{"'it''s'", Kind::String, 0, 0, "it's"},
+        ValueCase{"#65#66", Kind::String, 0, 0, "AB"}, ValueCase{"#$41", Kind::String, 0, 0, "A"},
         ValueCase{"'caf'#233", Kind::String, 0, 0, "caf\xE9"},
         ValueCase{"'a'#13#10'b'", Kind::String, 0, 0, "a\r\nb"},
         ValueCase{"'ab' + 'cd'", Kind::String, 0, 0, "abcd"},
         ValueCase{"'ab' +\n    'cd' + #33", Kind::String, 0, 0, "abcd!"},
         ValueCase{"True", Kind::Ident, 0, 0, "True"},
-        ValueCase{"clNavy", Kind::Ident, 0, 0, "clNavy"},
-        ValueCase{"[]", Kind::Set}, ValueCase{"[fsBold, fsItalic]", Kind::Set, 0, 0, "",
-                                              {"fsBold", "fsItalic"}},
+        ValueCase{"clNavy", Kind::Ident, 0, 0, "clNavy"}, ValueCase{"[]", Kind::Set},
+        ValueCase{"[fsBold, fsItalic]", Kind::Set, 0, 0, "", {"fsBold", "fsItalic"}},
         ValueCase{"( 'a' 'b' )", Kind::StringList, 0, 0, "", {"a", "b"}},
-        ValueCase{"(\n    'a' + 'b'\n    ''\n    'c'#39)", Kind::StringList, 0, 0, "",
-                  {"ab", "", "c'"}},
+        ValueCase{
+            "(\n    'a' + 'b'\n    ''\n    'c'#39)", Kind::StringList, 0, 0, "", {"ab", "", "c'"}},
         ValueCase{"()", Kind::StringList},
         ValueCase{"{\n    0A1b\n    FF00}", Kind::Binary, 0, 0, "", {}, {0x0A, 0x1B, 0xFF, 0x00}},
         ValueCase{"{}", Kind::Binary}));
@@ -159,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Expected a string after '+' but found number 5"},
         ErrorCase{"object A: TA\n  Left = @\nend", 2, "Unexpected character '@'"},
         ErrorCase{"object A: TA\n  Left = 12ab\nend", 2, "Invalid number"},
-        ErrorCase{"object A: TA\n  Left = 9223372036854775808\nend", 2,
-                  "Integer out of range"},
+        ErrorCase{"object A: TA\n  Left = 9223372036854775808\nend", 2, "Integer out of range"},
         ErrorCase{"object A: TA\n  Left = $11112222333344445\nend", 2, "Integer out of range"},
         ErrorCase{"object A: TA\n  Style = [fsBold,]\nend", 2,
                   "Expected a set member but found ']'"},

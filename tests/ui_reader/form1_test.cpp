@@ -1,5 +1,7 @@
 // The game's own form description, baked and embedded, read into a TForm1: every control in
 // its place as the scene is designed, with its look, its handler and the sound bank.
+#include "game/Form1.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <map>
 #include <set>
 
-#include "game/Form1.h"
 #include "platform/dsound/device.h"
 #include "platform/host/headless_host.h"
 #include "platform/rtl/exception.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int kAuto = -1;  // sized to its text or its picture: not checked here
 
 class Form1Test : public testing::Test {
-protected:
+  protected:
     Form1Test() {
         ds::SetDeviceFactory(ds::SilentDevice());
         app.SetTitle("Vostrel");
@@ -32,27 +33,26 @@ protected:
     // can see which handler each event was bound to.
     void RecordHandlers() {
         static const char* notify[] = {
-            "FormCreate",      "FormActivate",   "FormResize",    "New1Click",
-            "Continue1Click",  "Game1Click",     "OKClick",       "OK2Click",
-            "Help1Click",      "About1Click",    "Quit1Click",    "TimerDodTimer",
-            "TimerBoatTimer",  "PanelWaterClick", "Image1Click",  "SubClick",
-            "Sub2Click",       "TimerSubTimer",  "TimerWaveTimer", "TimerPlaneTimer",
-            "PlaneClick",      "ManClick",       "Image2Click",   "IslandClick",
-            "PanelSkyClick",   "Panel7Click",    "HighScore1Click", "HighTextExit"};
+            "FormCreate",     "FormActivate",    "FormResize",      "New1Click",
+            "Continue1Click", "Game1Click",      "OKClick",         "OK2Click",
+            "Help1Click",     "About1Click",     "Quit1Click",      "TimerDodTimer",
+            "TimerBoatTimer", "PanelWaterClick", "Image1Click",     "SubClick",
+            "Sub2Click",      "TimerSubTimer",   "TimerWaveTimer",  "TimerPlaneTimer",
+            "PlaneClick",     "ManClick",        "Image2Click",     "IslandClick",
+            "PanelSkyClick",  "Panel7Click",     "HighScore1Click", "HighTextExit"};
         for (const char* name : notify) {
             form->RegisterMethod(name, ui::NotifyEvent([this, name](ui::Component* sender) {
                                      fired.push_back(sender->Name() + ":" + name);
                                  }));
         }
         for (const char* name : {"FormKeyUp", "HighTextKeyUp"}) {
-            form->RegisterMethod(name, ui::KeyEvent([this, name](ui::Component* sender,
-                                                                 std::uint16_t&, unsigned) {
-                                     fired.push_back(sender->Name() + ":" + name);
-                                 }));
+            form->RegisterMethod(
+                name, ui::KeyEvent([this, name](ui::Component* sender, std::uint16_t&, unsigned) {
+                    fired.push_back(sender->Name() + ":" + name);
+                }));
         }
         form->RegisterMethod("CloudMouseDown",
-                             ui::MouseEvent([this](ui::Component* sender, int, unsigned, int,
-                                                   int) {
+                             ui::MouseEvent([this](ui::Component* sender, int, unsigned, int, int) {
                                  fired.push_back(sender->Name() + ":CloudMouseDown");
                              }));
     }
@@ -226,21 +226,21 @@ struct Look {
 };
 
 const Look kPictures[] = {
-    {"SubLeft", true, false, true, "SubLeft"},   {"SubRight", true, false, true, "SubRight"},
-    {"Explode", true, false, true, "Explode"},   {"PlaneLeft", true, false, true, "PlaneLeft"},
-    {"ManOrg", false, true, true, "ManOrg"},     {"PlaneRight", true, false, true, "PlaneRight"},
-    {"Bomb", true, false, true, "Bomb"},         {"SubBomb", true, false, true, "SubBomb"},
+    {"SubLeft", true, false, true, "SubLeft"},     {"SubRight", true, false, true, "SubRight"},
+    {"Explode", true, false, true, "Explode"},     {"PlaneLeft", true, false, true, "PlaneLeft"},
+    {"ManOrg", false, true, true, "ManOrg"},       {"PlaneRight", true, false, true, "PlaneRight"},
+    {"Bomb", true, false, true, "Bomb"},           {"SubBomb", true, false, true, "SubBomb"},
     {"BoatRight", true, false, true, "BoatRight"}, {"BoatLeft", true, false, true, "BoatLeft"},
-    {"Bomb1", true, false, true, nullptr},       {"Bomb4", true, false, true, nullptr},
-    {"Sub", true, false, true, nullptr},         {"Sub2", true, false, true, nullptr},
-    {"SubBomb3", true, false, true, nullptr},    {"Sub2Bomb1", true, false, true, nullptr},
-    {"Image1", false, true, true, "Image1"},     {"Image3", false, true, false, "Image3"},
-    {"Cloud", true, true, true, "Cloud"},        {"Image2", false, true, true, "Image2"},
-    {"Island", true, false, true, "Island"},     {"Wave", false, false, true, "Wave"},
-    {"Plane", true, false, true, nullptr},       {"Man", false, true, true, "ManOrg"},
-    {"Boat", true, false, true, "Boat"},         {"Liv1", true, false, true, nullptr},
-    {"Liv3", true, false, true, nullptr},        {"PlaneHelp", true, false, true, nullptr},
-    {"SubHelp", true, false, true, nullptr},     {"ManHelp", false, true, true, nullptr},
+    {"Bomb1", true, false, true, nullptr},         {"Bomb4", true, false, true, nullptr},
+    {"Sub", true, false, true, nullptr},           {"Sub2", true, false, true, nullptr},
+    {"SubBomb3", true, false, true, nullptr},      {"Sub2Bomb1", true, false, true, nullptr},
+    {"Image1", false, true, true, "Image1"},       {"Image3", false, true, false, "Image3"},
+    {"Cloud", true, true, true, "Cloud"},          {"Image2", false, true, true, "Image2"},
+    {"Island", true, false, true, "Island"},       {"Wave", false, false, true, "Wave"},
+    {"Plane", true, false, true, nullptr},         {"Man", false, true, true, "ManOrg"},
+    {"Boat", true, false, true, "Boat"},           {"Liv1", true, false, true, nullptr},
+    {"Liv3", true, false, true, nullptr},          {"PlaneHelp", true, false, true, nullptr},
+    {"SubHelp", true, false, true, nullptr},       {"ManHelp", false, true, true, nullptr},
 };
 
 TEST_F(Form1Test, GivesThePicturesTheirSettingsAndTheirDesignedPictures) {
@@ -357,11 +357,10 @@ TEST_F(Form1Test, GivesPanelsAndTextsTheirLook) {
 TEST_F(Form1Test, GivesTheWindowedControlsTheirTabOrder) {
     Load();
     const std::pair<const char*, int> orders[] = {
-        {"Panelspel", 0}, {"PanelWater", 2}, {"Panel2", 0},  {"PanelSky", 1},
-        {"PanelHigh", 3}, {"PanelHelp", 4},  {"Panelknappar", 5}, {"Panel7", 0},
-        {"Panel3", 0},    {"Panel4", 1},     {"HighList", 1}, {"HighText", 0},
-        {"Panel5", 2},    {"OK2", 0},        {"Save", 1},     {"Panel1", 0},
-        {"OK", 0},        {"Button1", 0},    {"Button2", 1},  {"Button3", 2},
+        {"Panelspel", 0}, {"PanelWater", 2},   {"Panel2", 0},  {"PanelSky", 1}, {"PanelHigh", 3},
+        {"PanelHelp", 4}, {"Panelknappar", 5}, {"Panel7", 0},  {"Panel3", 0},   {"Panel4", 1},
+        {"HighList", 1},  {"HighText", 0},     {"Panel5", 2},  {"OK2", 0},      {"Save", 1},
+        {"Panel1", 0},    {"OK", 0},           {"Button1", 0}, {"Button2", 1},  {"Button3", 2},
         {"Button4", 3}};
     for (const auto& [name, order] : orders) {
         EXPECT_EQ(Get<ui::WinControl>(name)->TabOrder(), order) << name;
@@ -371,16 +370,24 @@ TEST_F(Form1Test, GivesTheWindowedControlsTheirTabOrder) {
 TEST_F(Form1Test, BindsEveryEventToItsHandler) {
     RecordHandlers();
     Load();
-    const std::pair<const char*, const char*> clicks[] = {
-        {"PanelWater", "PanelWaterClick"}, {"Image1", "Image1Click"},
-        {"Sub", "SubClick"},               {"Sub2", "Sub2Click"},
-        {"Panel7", "Panel7Click"},         {"PanelSky", "PanelSkyClick"},
-        {"Image2", "Image2Click"},         {"Island", "IslandClick"},
-        {"Plane", "PlaneClick"},           {"Man", "ManClick"},
-        {"ManHelp", "ManClick"},           {"ManOrg", "ManClick"},
-        {"Button1", "New1Click"},          {"Button2", "HighScore1Click"},
-        {"Button3", "Help1Click"},         {"Button4", "Quit1Click"},
-        {"OK", "OKClick"},                 {"OK2", "OK2Click"}};
+    const std::pair<const char*, const char*> clicks[] = {{"PanelWater", "PanelWaterClick"},
+                                                          {"Image1", "Image1Click"},
+                                                          {"Sub", "SubClick"},
+                                                          {"Sub2", "Sub2Click"},
+                                                          {"Panel7", "Panel7Click"},
+                                                          {"PanelSky", "PanelSkyClick"},
+                                                          {"Image2", "Image2Click"},
+                                                          {"Island", "IslandClick"},
+                                                          {"Plane", "PlaneClick"},
+                                                          {"Man", "ManClick"},
+                                                          {"ManHelp", "ManClick"},
+                                                          {"ManOrg", "ManClick"},
+                                                          {"Button1", "New1Click"},
+                                                          {"Button2", "HighScore1Click"},
+                                                          {"Button3", "Help1Click"},
+                                                          {"Button4", "Quit1Click"},
+                                                          {"OK", "OKClick"},
+                                                          {"OK2", "OK2Click"}};
     std::vector<std::string> expected;
     for (const auto& [name, handler] : clicks) {
         auto* c = Get<ui::Control>(name);
@@ -389,7 +396,7 @@ TEST_F(Form1Test, BindsEveryEventToItsHandler) {
         expected.push_back(std::string(name) + ":" + handler);
     }
     const std::pair<const char*, const char*> menu[] = {
-        {"Game1", "Game1Click"},       {"New1", "New1Click"},   {"Continue1", "Continue1Click"},
+        {"Game1", "Game1Click"},           {"New1", "New1Click"},   {"Continue1", "Continue1Click"},
         {"HighScore1", "HighScore1Click"}, {"Quit1", "Quit1Click"}, {"Help1", "Help1Click"},
         {"About1", "About1Click"}};
     for (const auto& [name, handler] : menu) {
@@ -423,8 +430,8 @@ TEST_F(Form1Test, BindsEveryEventToItsHandler) {
     form->OnActivate(form.get());
     form->OnResize(form.get());
     form->OnKeyUp(form.get(), key, 0);
-    expected.insert(expected.end(), {"Form1:FormCreate", "Form1:FormActivate",
-                                     "Form1:FormResize", "Form1:FormKeyUp"});
+    expected.insert(expected.end(), {"Form1:FormCreate", "Form1:FormActivate", "Form1:FormResize",
+                                     "Form1:FormKeyUp"});
     EXPECT_EQ(fired, expected);
 
     // What takes no click: the press is swallowed where it lands.
@@ -527,7 +534,8 @@ TEST_F(Form1Test, NamesTheLibraryAndItsPropertyWhenTheBankIsShort) {
         ui::ReadForm(*form, text, registry);
         FAIL();
     } catch (const rtl::EReadError& e) {
-        EXPECT_EQ(e.Message(), "Error reading KitSoundLib1.Sounds.Sounds (line 3): Stream read error");
+        EXPECT_EQ(e.Message(),
+                  "Error reading KitSoundLib1.Sounds.Sounds (line 3): Stream read error");
     }
 }
 

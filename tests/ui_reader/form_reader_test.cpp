@@ -39,9 +39,8 @@ end
 )");
     EXPECT_EQ(form->Name(), "Form1");
     EXPECT_EQ(form->Caption(), "Hello");
-    EXPECT_EQ(Names(form->Components()),
-              (std::vector<std::string>{"Panel1", "Image1", "Label1", "Panel2", "Button1",
-                                        "Timer1"}));
+    EXPECT_EQ(Names(form->Components()), (std::vector<std::string>{"Panel1", "Image1", "Label1",
+                                                                   "Panel2", "Button1", "Timer1"}));
     for (ui::Component* c : form->Components()) {
         EXPECT_EQ(c->Owner(), form.get()) << c->Name();
         EXPECT_FALSE(c->State().loading) << c->Name();
@@ -51,8 +50,7 @@ end
     auto* panel1 = Get<ui::Panel>("Panel1");
     EXPECT_EQ(panel1->Parent(), form.get());
     EXPECT_EQ(panel1->Left(), 10);
-    EXPECT_EQ(Names(panel1->Children()),
-              (std::vector<std::string>{"Image1", "Label1", "Panel2"}));
+    EXPECT_EQ(Names(panel1->Children()), (std::vector<std::string>{"Image1", "Label1", "Panel2"}));
     EXPECT_EQ(Get<ui::Button>("Button1")->Parent(), Get<ui::Panel>("Panel2"));
     EXPECT_NE(Get<ui::Timer>("Timer1"), nullptr);
 }
@@ -70,8 +68,9 @@ TEST_F(ReaderTest, GivesAControlItsParentBeforeAnyOtherProperty) {
         ui::WinControl* parentAtFirst = nullptr;
     };
     registry.Register<Probe>("TProbe");
-    Read("object F: TTestForm\n  object P: TPanel\n    object X: TProbe\n      Left = 1\n"
-         "    end\n  end\nend\n");
+    Read(
+        "object F: TTestForm\n  object P: TPanel\n    object X: TProbe\n      Left = 1\n"
+        "    end\n  end\nend\n");
     auto* probe = Get<Probe>("X");
     EXPECT_EQ(probe->parentAtFirst, Get<ui::Panel>("P"));
 }
@@ -102,8 +101,8 @@ end
     edit->OnKeyUp(edit, key, 0);
     Get<ui::Image>("I")->OnMouseDown(Get<ui::Image>("I"), 1, 0, 4, 5);
     Get<ui::Timer>("T")->OnTimer(Get<ui::Timer>("T"));
-    EXPECT_EQ(log, (Log{"loaded F", "click F", "click P", "click E", "key E 13",
-                        "mouse I 1 4,5", "click T"}));
+    EXPECT_EQ(log, (Log{"loaded F", "click F", "click P", "click E", "key E 13", "mouse I 1 4,5",
+                        "click T"}));
 }
 
 TEST_F(ReaderTest, HandsABinaryValueToTheDeclaredReaderAsAStreamOverExactlyItsBytes) {
@@ -124,8 +123,9 @@ end
 }
 
 TEST_F(ReaderTest, SetsDottedPropertiesThroughSubObjects) {
-    Read("object F: TTestForm\n  object R: TRecorder\n    Inner.Value = 42\n  end\n"
-         "  object L: TLabel\n    Font.Name = 'Arial'\n  end\nend\n");
+    Read(
+        "object F: TTestForm\n  object R: TRecorder\n    Inner.Value = 42\n  end\n"
+        "  object L: TLabel\n    Font.Name = 'Arial'\n  end\nend\n");
     EXPECT_EQ(Get<TRecorder>("R")->inner.value_, 42);
     EXPECT_EQ(Get<ui::Label>("L")->GetFont().name, "Arial");
 }
@@ -180,9 +180,10 @@ TEST_F(ReaderTest, RunsNoLoadedWhenTheReadFails) {
 
 TEST_F(ReaderTest, LetsAnExceptionFromLoadedGoOnUnchanged) {
     try {
-        Read("object F: TTestForm\n  object A: TRecorder\n  end\n"
-             "  object Audio: TRecorder\n    FailOnLoad = True\n  end\n"
-             "  object C: TRecorder\n  end\nend\n");
+        Read(
+            "object F: TTestForm\n  object A: TRecorder\n  end\n"
+            "  object Audio: TRecorder\n    FailOnLoad = True\n  end\n"
+            "  object C: TRecorder\n  end\nend\n");
         FAIL() << "Loaded's failure was lost";
     } catch (const rtl::EReadError&) {
         FAIL() << "Loaded's failure was turned into a read error";
@@ -193,8 +194,9 @@ TEST_F(ReaderTest, LetsAnExceptionFromLoadedGoOnUnchanged) {
 }
 
 TEST_F(ReaderTest, DestroysWhatItReadLastCreatedFirst) {
-    Read("object F: TTestForm\n  object A: TRecorder\n  end\n  object P: TPanel\n"
-         "    object B: TRecorder\n    end\n  end\n  object C: TRecorder\n  end\nend\n");
+    Read(
+        "object F: TTestForm\n  object A: TRecorder\n  end\n  object P: TPanel\n"
+        "    object B: TRecorder\n    end\n  end\n  object C: TRecorder\n  end\nend\n");
     log.clear();
     form.reset();
     EXPECT_EQ(log, (Log{"destroy C", "destroy B", "destroy A"}));
@@ -292,7 +294,8 @@ TEST_F(ReaderTest, RefusesADescriptionOfAnotherFormClass) {
 }
 
 TEST_F(ReaderTest, MatchesClassAndPropertyNamesWithoutRegardToCase) {
-    Read("object F: ttestform\n  object P: tpanel\n    LEFT = 3\n    visible = false\n  end\nend\n");
+    Read(
+        "object F: ttestform\n  object P: tpanel\n    LEFT = 3\n    visible = false\n  end\nend\n");
     EXPECT_EQ(Get<ui::Panel>("P")->Left(), 3);
     EXPECT_FALSE(Get<ui::Panel>("P")->Visible());
 }

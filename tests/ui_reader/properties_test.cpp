@@ -21,8 +21,9 @@ class Properties : public ReaderTest, public testing::WithParamInterface<Propert
 
 TEST_P(Properties, SetWhatTheyName) {
     const PropertyCase& c = GetParam();
-    std::string text = std::string("object F: TTestForm\n  object P: TPanel\n    Color = clBlue\n") +
-                       "    object X: " + c.className + "\n" + c.properties + "    end\n  end\nend\n";
+    std::string text =
+        std::string("object F: TTestForm\n  object P: TPanel\n    Color = clBlue\n") +
+        "    object X: " + c.className + "\n" + c.properties + "    end\n  end\nend\n";
     Read(text);
     c.check(*form->FindComponent("X"));
 }
@@ -168,25 +169,20 @@ TEST_P(BadValues, AreRefusedAsInvalid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadValues,
-    testing::Values(BadValueCase{"TPanel", "Left = 3000000000"},
-                    BadValueCase{"TPanel", "Width = -1"}, BadValueCase{"TPanel", "Visible = Yes"},
-                    BadValueCase{"TPanel", "Visible = 1"}, BadValueCase{"TPanel", "Color = clPink"},
-                    BadValueCase{"TPanel", "Color = $01000000"},
-                    BadValueCase{"TPanel", "Cursor = crHandPoint"},
-                    BadValueCase{"TPanel", "BevelOuter = bvSpace"},
-                    BadValueCase{"TPanel", "BevelWidth = 0"},
-                    BadValueCase{"TPanel", "Align = alClient"},
-                    BadValueCase{"TPanel", "Alignment = taLeftJustify"},
-                    BadValueCase{"TPanel", "Font.Style = [fsStrikeOut]"},
-                    BadValueCase{"TPanel", "Font.Height = 0"},
-                    BadValueCase{"TPanel", "Font.Name = ''"},
-                    BadValueCase{"TLabel", "Alignment = taCenter"},
-                    BadValueCase{"TLabel", "Caption = clNavy"},
-                    BadValueCase{"TTimer", "Interval = -1"},
-                    BadValueCase{"TListBox", "Items.Strings = 'a'"},
-                    BadValueCase{"TListBox", "ItemHeight = 0"},
-                    BadValueCase{"TImage", "Picture.Resource = Small"},
-                    BadValueCase{"TEdit", "Text = 5"}));
+    testing::Values(
+        BadValueCase{"TPanel", "Left = 3000000000"}, BadValueCase{"TPanel", "Width = -1"},
+        BadValueCase{"TPanel", "Visible = Yes"}, BadValueCase{"TPanel", "Visible = 1"},
+        BadValueCase{"TPanel", "Color = clPink"}, BadValueCase{"TPanel", "Color = $01000000"},
+        BadValueCase{"TPanel", "Cursor = crHandPoint"},
+        BadValueCase{"TPanel", "BevelOuter = bvSpace"}, BadValueCase{"TPanel", "BevelWidth = 0"},
+        BadValueCase{"TPanel", "Align = alClient"},
+        BadValueCase{"TPanel", "Alignment = taLeftJustify"},
+        BadValueCase{"TPanel", "Font.Style = [fsStrikeOut]"},
+        BadValueCase{"TPanel", "Font.Height = 0"}, BadValueCase{"TPanel", "Font.Name = ''"},
+        BadValueCase{"TLabel", "Alignment = taCenter"}, BadValueCase{"TLabel", "Caption = clNavy"},
+        BadValueCase{"TTimer", "Interval = -1"}, BadValueCase{"TListBox", "Items.Strings = 'a'"},
+        BadValueCase{"TListBox", "ItemHeight = 0"},
+        BadValueCase{"TImage", "Picture.Resource = Small"}, BadValueCase{"TEdit", "Text = 5"}));
 
 TEST(ParseColor, ReadsNamesAndTheNumbersTheClassLibraryWrites) {
     struct Case {
@@ -207,14 +203,19 @@ TEST(ParseColor, ReadsNamesAndTheNumbersTheClassLibraryWrites) {
         return v;
     };
     const Case cases[] = {
-        {ident("clBlack"), true, 0x000000},     {ident("clNavy"), true, 0x000080},
-        {ident("clblue"), true, 0x0000FF},      {ident("clWhite"), true, 0xFFFFFF},
+        {ident("clBlack"), true, 0x000000},
+        {ident("clNavy"), true, 0x000080},
+        {ident("clblue"), true, 0x0000FF},
+        {ident("clWhite"), true, 0xFFFFFF},
         {ident("clBtnFace"), true, ui::clBtnFace},
-        {ident("clPink"), false, 0},            {number(0x00800000), true, 0x000080},
-        {number(0x000000FF), true, 0xFF0000},   {number(0x00102030), true, 0x302010},
+        {ident("clPink"), false, 0},
+        {number(0x00800000), true, 0x000080},
+        {number(0x000000FF), true, 0xFF0000},
+        {number(0x00102030), true, 0x302010},
         {number(0xFF00000F), true, ui::clBtnFace},
         {number(-16777201), true, ui::clBtnFace},  // the same, as a signed 32-bit number
-        {number(0x02000000), false, 0},         {number(0x100000000), false, 0},
+        {number(0x02000000), false, 0},
+        {number(0x100000000), false, 0},
     };
     for (const Case& c : cases) {
         ui::Color out = 0x123456;
@@ -304,8 +305,9 @@ TEST_F(ReaderTest, RefusesWindowStylesThePlatformCannotShow) {
 }
 
 TEST_F(ReaderTest, KeepsTimersInTheOrderTheDescriptionCreatesThem) {
-    Read("object F: TTestForm\n  object T1: TTimer\n  end\n  object T2: TTimer\n  end\n"
-         "  object T3: TTimer\n  end\nend\n");
+    Read(
+        "object F: TTestForm\n  object T1: TTimer\n  end\n  object T2: TTimer\n  end\n"
+        "  object T3: TTimer\n  end\nend\n");
     EXPECT_LT(Get<ui::Timer>("T1")->Order(), Get<ui::Timer>("T2")->Order());
     EXPECT_LT(Get<ui::Timer>("T2")->Order(), Get<ui::Timer>("T3")->Order());
 }

@@ -22,7 +22,7 @@ namespace reader_test {
 using Log = std::vector<std::string>;
 
 class CellText : public host::TextRenderer {
-public:
+  public:
     host::Size Measure(const host::FontSpec& font, const std::string& utf8) override {
         return {static_cast<int>(utf8.size()) * 6, font.pixelHeight + 2};
     }
@@ -33,7 +33,7 @@ public:
 };
 
 class TinyPictureHost : public host::Host {
-public:
+  public:
     std::uint64_t NowMs() override { return 0; }
     std::optional<host::Event> WaitEvent(std::optional<std::uint64_t>) override { return {}; }
     void ShowWindow(const std::string&, const host::Size&, const host::Bitmap*) override {}
@@ -58,20 +58,19 @@ public:
 };
 
 class TestForm : public ui::Form {
-public:
+  public:
     TestForm(ui::Application& app, Log& log) : ui::Form(app), log_(log) {
         RegisterMethod("DoClick", ui::NotifyEvent([this](ui::Component* sender) {
                            log_.push_back("click " + sender->Name());
                        }));
-        RegisterMethod("DoKey", ui::KeyEvent([this](ui::Component* sender, std::uint16_t& key,
-                                                    unsigned) {
+        RegisterMethod("DoKey",
+                       ui::KeyEvent([this](ui::Component* sender, std::uint16_t& key, unsigned) {
                            log_.push_back("key " + sender->Name() + " " + std::to_string(key));
                        }));
-        RegisterMethod("DoMouse", ui::MouseEvent([this](ui::Component* sender, int button,
-                                                        unsigned, int x, int y) {
-                           log_.push_back("mouse " + sender->Name() + " " +
-                                          std::to_string(button) + " " + std::to_string(x) +
-                                          "," + std::to_string(y));
+        RegisterMethod("DoMouse", ui::MouseEvent([this](ui::Component* sender, int button, unsigned,
+                                                        int x, int y) {
+                           log_.push_back("mouse " + sender->Name() + " " + std::to_string(button) +
+                                          " " + std::to_string(x) + "," + std::to_string(y));
                        }));
     }
     ~TestForm() override { DestroyComponents(); }
@@ -81,7 +80,7 @@ public:
         log_.push_back("loaded " + Name());
     }
 
-private:
+  private:
     Log& log_;
 };
 
@@ -89,9 +88,9 @@ private:
 // property "Data" reads a 4-byte header exactly; a reference "Buddy"; "Value"; and
 // "FailOnLoad", which makes Loaded fail the way the audio start-up can.
 class TRecorder : public ui::Component {
-public:
+  public:
     class InnerPart : public ui::Persistent {
-    public:
+      public:
         void DefineProperties(ui::Filer& filer) override {
             filer.DefineBinaryProperty(
                 "Data",
@@ -161,14 +160,14 @@ public:
     std::int64_t streamSize = -1;
     ui::Component* buddy = nullptr;
 
-private:
+  private:
     Log& log_;
     int value_ = 0;
     bool failOnLoad_ = false;
 };
 
 class ReaderTest : public testing::Test {
-protected:
+  protected:
     ReaderTest() {
         ui::RegisterStandardClasses(registry);
         registry.Register("TRecorder", [this](ui::Component* owner) {
