@@ -15,13 +15,21 @@ void Stream::WriteBuffer(const void* buffer, std::size_t count) {
     if (count != 0 && Write(buffer, count) != count) throw EStreamError("Stream write error");
 }
 
-std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
-    auto size = static_cast<std::int64_t>(data_.size());
-    if (pos_ >= size) return 0;
-    std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(size - pos_));
-    std::memcpy(buffer, data_.data() + pos_, n);
-    pos_ += static_cast<std::int64_t>(n);
+namespace {
+// Copies up to count bytes from bytes at pos and moves pos on.
+std::size_t ReadAt(std::span<const std::uint8_t> bytes, std::int64_t& pos, void* buffer,
+                   std::size_t count) {
+    auto size = static_cast<std::int64_t>(bytes.size());
+    if (pos >= size) return 0;
+    std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(size - pos));
+    std::memcpy(buffer, bytes.data() + pos, n);
+    pos += static_cast<std::int64_t>(n);
     return n;
+}
+}  // namespace
+
+std::size_t MemoryStream::Read(void* buffer, std::size_t count) {
+    return ReadAt(data_, pos_, buffer, count);
 }
 
 std::size_t MemoryStream::Write(const void* buffer, std::size_t count) {
@@ -33,12 +41,7 @@ std::size_t MemoryStream::Write(const void* buffer, std::size_t count) {
 }
 
 std::size_t SpanStream::Read(void* buffer, std::size_t count) {
-    auto size = static_cast<std::int64_t>(data_.size());
-    if (pos_ >= size) return 0;
-    std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(size - pos_));
-    std::memcpy(buffer, data_.data() + pos_, n);
-    pos_ += static_cast<std::int64_t>(n);
-    return n;
+    return ReadAt(data_, pos_, buffer, count);
 }
 
 FileStream::FileStream(const std::string& fileName, Mode mode) {

@@ -140,6 +140,13 @@ void WinControl::RemoveChild(Control* child) {
 
 bool WinControl::CanFocus() const { return false; }
 
+bool WinControl::EnabledAndShowing() const {
+    for (const Control* c = this; c; c = c->Parent()) {
+        if (!c->Visible() || !c->Enabled()) return false;
+    }
+    return true;
+}
+
 bool WinControl::Focused() const {
     Form* f = GetForm();
     return f && f->ActiveControl() == this;

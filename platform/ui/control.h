@@ -159,6 +159,8 @@ public:
     Align GetAlign() const { return align_; }
 
 protected:
+    // Visible and enabled, and so is every parent: what a focusable control needs.
+    bool EnabledAndShowing() const;
     // Drawing of the control's own face; the default fills the background colour.
     virtual void PaintFace(Canvas& canvas);
     std::vector<Control*> children_;

@@ -122,12 +122,7 @@ Button::Button(Component* owner) : WinControl(owner) {
     tabStop_ = true;
 }
 
-bool Button::CanFocus() const {
-    for (const Control* c = this; c; c = c->Parent()) {
-        if (!c->Visible() || !c->Enabled()) return false;
-    }
-    return true;
-}
+bool Button::CanFocus() const { return EnabledAndShowing(); }
 
 void Button::MouseDown(host::MouseButton button, int, int, int) {
     if (button == host::MouseButton::Left) {
@@ -221,12 +216,7 @@ void ListBox::SetItem(std::size_t index, const std::string& text) {
     Invalidate();
 }
 
-bool ListBox::CanFocus() const {
-    for (const Control* c = this; c; c = c->Parent()) {
-        if (!c->Visible() || !c->Enabled()) return false;
-    }
-    return true;
-}
+bool ListBox::CanFocus() const { return EnabledAndShowing(); }
 
 void ListBox::PaintFace(Canvas& c) {
     c.FillRect(0, 0, width_, height_, color_);
@@ -269,12 +259,7 @@ void Edit::SelectAll() {
     Invalidate();
 }
 
-bool Edit::CanFocus() const {
-    for (const Control* c = this; c; c = c->Parent()) {
-        if (!c->Visible() || !c->Enabled()) return false;
-    }
-    return true;
-}
+bool Edit::CanFocus() const { return EnabledAndShowing(); }
 
 void Edit::FocusGained(bool byMouse) {
     if (autoSelect_ && !byMouse) SelectAll();
