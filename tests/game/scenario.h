@@ -93,8 +93,22 @@ class Scenario : public testing::Test {
     // A copy of the random source as it stands, to foresee the next draws.
     RandomSource Foresee() { return G().Random; }
 
-    // Destroys the ship with a mine put into its box, then takes the mine away again.
+    // The first random state whose next draws please `wanted` (given a copy to draw from), so
+    // that a test can make a rare draw come up on the tick it watches.
+    static std::uint32_t StateWhere(const std::function<bool(RandomSource&)>& wanted) {
+        for (std::uint32_t s = 1; s < 100'000'000u; ++s) {
+            RandomSource r;
+            r.state = s;
+            if (wanted(r)) return s;
+        }
+        ADD_FAILURE() << "no such random state";
+        return 0;
+    }
+
+    // Destroys the ship with a mine put into its box, then takes the mine away again. The
+    // ship is moved to mid-screen first: near the edges it may wrap away from the mine.
     void SinkShipWithMine() {
+        F().Boat->SetLeft(400);
         ui::Image* mine = F().SubBomb1;
         mine->SetLeft(F().Boat->Left() + 20);
         mine->SetTop(F().Boat->Top() + 10);

@@ -165,6 +165,45 @@ class QuietBoatTick : public Ship {
     }
 };
 
+struct BoatDrawCase {
+    bool alive;
+    std::uint32_t ambience;  // the first draw, of 200; 0 stands for any silent value
+    bool bob, sink;          // the second draw is 0, the third 1
+    std::vector<SoundOp> sounds;
+    int top;
+};
+
+class BoatDraws : public QuietBoatTick, public testing::WithParamInterface<BoatDrawCase> {};
+
+// Three draws on every tick, in the order 200, 20, 5, whatever the ship's state.
+TEST_P(BoatDraws, EveryTickDrawsAmbienceBobAndSink) {
+    const BoatDrawCase& c = GetParam();
+    SetUpShip();
+    G().BoatAlive = c.alive;
+    G().Random.state = StateWhere([&](RandomSource& r) {
+        const std::uint32_t ambience = r.Next(200);
+        const bool silent = c.ambience == 0 && (ambience == 0 || ambience > 3);
+        return (silent || ambience == c.ambience) && (r.Next(20) == 0) == c.bob &&
+               (r.Next(5) == 1) == c.sink;
+    });
+    RandomSource expected = Foresee();
+    for (int i = 0; i < 3; ++i) expected.Next(1);
+    Sounds();
+
+    S().Wait(40);
+    EXPECT_EQ(G().Random.state, expected.state);
+    EXPECT_EQ(Sounds(), c.sounds);
+    EXPECT_EQ(F().Boat->Top(), c.top);
+    EXPECT_EQ(F().Boat->Left(), 402);  // a wreck drifts on
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, BoatDraws,
+                         testing::Values(BoatDrawCase{true, 1, true, false, {{"Restart", 4}}, 145},
+                                         BoatDrawCase{true, 2, false, true, {{"Restart", 5}}, 144},
+                                         BoatDrawCase{true, 3, false, false, {{"Restart", 2}}, 144},
+                                         BoatDrawCase{false, 0, true, false, {}, 144},
+                                         BoatDrawCase{false, 0, false, true, {}, 145}));
+
 struct MineCase {
     const char* mine;
     int dx, dy;  // from the ship's top-left corner
@@ -216,14 +255,15 @@ TEST_F(QuietBoatTick, MineHitExplodesTheShipInPlaceAndEveryMineAboveItsKeel) {
     ASSERT_GE(sounds.size(), 2u);
     EXPECT_EQ(std::vector<SoundOp>(sounds.end() - 2, sounds.end()),
               (std::vector<SoundOp>{{"Restart", 1}, {"Restart", 8}}));
-    Json d = Dump()["sprites"];
+    const Json dump = Dump();
+    const Json& d = dump["sprites"];
     EXPECT_EQ(d["Boat"], Json::array({ship.left, ship.top, 62, 23, true, "Explode"}));
     EXPECT_EQ(d["SubBomb2"][5], "Explode");
     EXPECT_EQ(d["Sub2Bomb1"][5], "Explode");
     EXPECT_EQ(d["Sub2Bomb1"][2], 20);
     EXPECT_EQ(d["Sub2Bomb3"][5], "SubBomb");
     EXPECT_EQ(d["SubBomb1"][5], "SubBomb");  // parked at Top 400
-    EXPECT_EQ(d["SubMineState"], Json::parse("[0,0,0]"));
+    EXPECT_EQ(dump["SubMineState"], Json::parse("[0,0,0]"));
 
     // The wreck sinks on; another touch does nothing.
     S().Wait(160);

@@ -9,6 +9,58 @@ namespace {
 
 using Sky = Scenario;
 
+class SceneryDraws : public Sky, public testing::WithParamInterface<bool> {};
+
+// The first scenery tick, at 100 ms, follows a submarine tick of eight draws (no mines move
+// before a game). A waiting plane is placed afresh on every tick, the launching one included.
+TEST_P(SceneryDraws, SceneryTickDrawsInItsOrderAndPlacesAWaitingPlane) {
+    const bool launches = GetParam();
+    S().Wait(50);
+    G().PlaneFlying = false;
+    G().Random.state = StateWhere([&](RandomSource& r) {
+        for (int i = 0; i < 8 + 5; ++i) r.Next(1);
+        return (r.Next(50) == 1) == launches && r.Next(2) == (launches ? 1u : 0u);
+    });
+    RandomSource next = Foresee();
+    for (int i = 0; i < 8; ++i) next.Next(1);
+    const int waveLeft = static_cast<int>(next.Next(800)) + 2;
+    const int waveTop = static_cast<int>(next.Next(60)) + 90;
+    const int waveHeight = static_cast<int>(next.Next(5)) + 2;
+    const int cloudLeft = F().Cloud->Left() + static_cast<int>(next.Next(2));
+    const int manLeft = F().Man->Left() - static_cast<int>(next.Next(2));
+    next.Next(50);
+    next.Next(2);
+    const int planeTop = static_cast<int>(next.Next(launches ? 30 : 40)) + 50;
+
+    S().Wait(50);
+    EXPECT_EQ(G().Random.state, next.state);
+    const Json dump = Dump();
+    const Json& s = dump["sprites"];
+    EXPECT_EQ(s["Wave"][0], waveLeft);
+    EXPECT_EQ(s["Wave"][1], waveTop);
+    EXPECT_EQ(s["Wave"][3], waveHeight);
+    EXPECT_EQ(s["Cloud"][0], cloudLeft);
+    EXPECT_EQ(s["Man"][0], manLeft);
+    EXPECT_EQ(dump["PlaneFlying"], launches);
+    EXPECT_EQ(dump["PlaneHeadingLeft"], launches);
+    EXPECT_EQ(s["Plane"][0], launches ? 810 : -100);
+    EXPECT_EQ(s["Plane"][1], planeTop);
+    EXPECT_EQ(s["Plane"][5], launches ? "PlaneLeft" : "PlaneRight");
+}
+
+INSTANTIATE_TEST_SUITE_P(Launch, SceneryDraws, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LaunchingTick" : "WaitingTick";
+                         });
+
+TEST_F(Sky, FlyingPlaneSinksOnlyAbove154) {
+    G().PlaneFlying = true;
+    F().Plane->SetTop(153);
+    S().Wait(100 * 20);
+    EXPECT_GE(F().Plane->Top(), 154);
+    EXPECT_LE(F().Plane->Top(), 155);
+}
+
 struct FlightCase {
     bool headingLeft;
     int start;

@@ -1,5 +1,6 @@
 // The submarines and their mines: kills and their reward, the way back, the mines' homing
 // and burst, and the turn-away zones.
+#include <algorithm>
 #include <string_view>
 
 #include "tests/game/scenario.h"
@@ -83,6 +84,7 @@ TEST_P(Kill, ChargeInsideTheBoxDestroysTheSubmarineForFiveHundredPoints) {
     EXPECT_EQ(d["timers"]["TimerDod"], true);
     std::vector<SoundOp> sounds;
     for (const Json& op : d["sounds"]) sounds.emplace_back(op[0], op[1]);
+    sounds.resize(std::min<std::size_t>(sounds.size(), 2));  // a flying plane's engine follows
     EXPECT_EQ(sounds, (std::vector<SoundOp>{{"Restart", 12}, {"Restart", 6}}));
 
     // The charge still overlaps the wreck on later ticks: no second reward.
@@ -241,6 +243,33 @@ TEST_F(Subs, NoMineIsLaunchedOutsideAGame) {
     EXPECT_EQ(d["Sub2MineState"], Json::parse("[0,0,0]"));
     for (const Json& op : d["sounds"]) EXPECT_NE(op, Json::parse(R"(["Restart",0])"));
 }
+
+class RandomTurn : public QuietSubTick, public testing::WithParamInterface<bool> {};
+
+// Eight draws on every tick, destroyed submarines or not; only a live one turns at random.
+TEST_P(RandomTurn, BothTurnDrawsComeUpZero) {
+    const bool alive = GetParam();
+    G().SubAlive = G().Sub2Alive = alive;
+    G().Random.state = StateWhere([](RandomSource& r) {
+        r.Next(5), r.Next(5);
+        const bool turns = r.Next(200) == 0 && r.Next(200) == 0;
+        return turns && r.Next(100) != 0 && r.Next(100) != 0;
+    });
+    RandomSource expected = Foresee();
+    for (int i = 0; i < 8; ++i) expected.Next(1);
+
+    S().Wait(50);
+    EXPECT_EQ(G().Random.state, expected.state);
+    EXPECT_EQ(G().SubHeadingLeft, !alive);
+    EXPECT_EQ(G().Sub2HeadingLeft, !alive);
+    EXPECT_EQ(F().Sub2->GetPicture().source, alive ? "SubRight" : "SubLeft");
+    EXPECT_TRUE(G().SubClimbing);  // no flip
+}
+
+INSTANTIATE_TEST_SUITE_P(Submarines, RandomTurn, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Alive" : "Destroyed";
+                         });
 
 enum class Turn { None, Right, Left };
 
