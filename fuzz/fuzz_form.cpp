@@ -1,17 +1,24 @@
-// Any bytes as a form description, read into a form with the platform's own classes. The only
-// failure that may come out is the reader's read error; anything else (another exception, a
-// crash, a leak) is a fault.
+// Any bytes as a form description: parsed on its own, then read into a form with the
+// platform's classes and the two sound components. The only failures that may come out are
+// the run-time library's exceptions (the reader's read error, or what a component's Loaded
+// raises); anything else (another exception, a crash, a leak) is a fault. The parser and the
+// reader must also agree on whether the text is well formed.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string_view>
 
+#include "platform/dsound/device.h"
 #include "platform/host/host.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dfm_parser.h"
 #include "platform/ui/form.h"
 #include "platform/ui/form_reader.h"
+#include "sound/KitSnd.h"
+#include "sound/kitslib.h"
 
 namespace rtl {
 // Every picture resource exists; the host below makes a small picture of any bytes.
@@ -54,30 +61,67 @@ class QuietHost : public host::Host {
 };
 
 // A window whose size is only numbers: a description may ask for any size, and the frame it
-// would otherwise allocate is not what is being tested here.
+// would otherwise allocate is not what is being tested here. It has a few handlers of each
+// kind under the game's names, so that events bind as well as fail to.
 class FuzzForm : public ui::Form {
   public:
-    using ui::Form::Form;
+    explicit FuzzForm(ui::Application& app) : ui::Form(app) {
+        for (const char* name :
+             {"FormCreate", "FormActivate", "FormResize", "ManClick", "New1Click", "Game1Click",
+              "Quit1Click", "SubClick", "Sub2Click", "PanelWaterClick", "Image1Click",
+              "Panel7Click", "OKClick", "TimerBoatTimer", "TimerSubTimer", "HighTextExit"})
+            RegisterMethod(name, ui::NotifyEvent([](ui::Component*) {}));
+        for (const char* name : {"FormKeyUp", "HighTextKeyUp"})
+            RegisterMethod(name, ui::KeyEvent([](ui::Component*, std::uint16_t&, unsigned) {}));
+        RegisterMethod("CloudMouseDown",
+                       ui::MouseEvent([](ui::Component*, int, unsigned, int, int) {}));
+    }
     const char* ClassName() const override { return "TForm1"; }
     void SetBounds(int left, int top, int width, int height) override {
         ui::WinControl::SetBounds(left, top, width, height);
     }
 };
 
-}  // namespace
+[[noreturn]] void Fault(const char* what) {
+    std::fprintf(stderr, "fuzz_form: %s\n", what);
+    std::abort();
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ui::ClassRegistry* registry = [] {
+const ui::ClassRegistry& Registry() {
+    static const ui::ClassRegistry* registry = [] {
+        // The audio component opens its device while the form loads: a silent one.
+        ds::SetDeviceFactory(ds::SilentDevice());
         auto* r = new ui::ClassRegistry;
         ui::RegisterStandardClasses(*r);
+        r->Register<TKitAudio>("TKitAudio");
+        r->Register<TKitSoundLib>("TKitSoundLib");
         return r;
     }();
+    return *registry;
+}
+
+}  // namespace
+
+int FuzzOne(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    bool wellFormed = true;
+    try {
+        ui::ParseDfm(text);
+    } catch (const ui::DfmSyntaxError&) {
+        wellFormed = false;
+    }
+
+    const ui::ClassRegistry& registry = Registry();
     QuietHost host;
     ui::Application app(host);
     FuzzForm form(app);
     try {
-        ui::ReadForm(form, std::string_view(reinterpret_cast<const char*>(data), size), *registry);
-    } catch (const rtl::EReadError&) {
+        ui::ReadForm(form, text, registry);
+    } catch (const ui::DfmSyntaxError&) {
+        if (wellFormed) Fault("the reader finds a syntax fault that the parser does not");
+        return 0;
+    } catch (const rtl::Exception&) {
     }
+    if (!wellFormed) Fault("the reader takes a text that the parser rejects");
     return 0;
 }

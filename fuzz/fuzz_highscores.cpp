@@ -54,7 +54,7 @@ bool Same(const HighScoreTable& a, const HighScoreTable& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int FuzzOne(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     if (auto value = rtl::TryStrToInt(text)) {
         if (rtl::StrToInt(rtl::IntToStr(*value)) != *value) __builtin_trap();
