@@ -45,6 +45,20 @@ int AsNonNegative(const PropValue& v) {
     return n;
 }
 
+// Positions and sizes in pixels stay within the old 16-bit window coordinates, so that adding
+// them up along a chain of parents, or to the menu bar, cannot overflow.
+int AsCoordinate(const PropValue& v) {
+    int n = AsInt(v);
+    if (n < -32768 || n > 32767) Invalid();
+    return n;
+}
+
+int AsExtent(const PropValue& v) {
+    int n = AsCoordinate(v);
+    if (n < 0) Invalid();
+    return n;
+}
+
 bool AsBool(const PropValue& v) {
     if (v.kind == PropValue::Kind::Ident) {
         if (Is(v.text, "True")) return true;
@@ -199,13 +213,13 @@ bool Font::SetProperty(const std::string& prop, const PropValue& value, ReaderCo
 
 bool Control::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     if (Is(name, "Left")) {
-        SetLeft(AsInt(value));
+        SetLeft(AsCoordinate(value));
     } else if (Is(name, "Top")) {
-        SetTop(AsInt(value));
+        SetTop(AsCoordinate(value));
     } else if (Is(name, "Width") || Is(name, "ClientWidth")) {
-        SetWidth(AsNonNegative(value));
+        SetWidth(AsExtent(value));
     } else if (Is(name, "Height") || Is(name, "ClientHeight")) {
-        SetHeight(AsNonNegative(value));
+        SetHeight(AsExtent(value));
     } else if (Is(name, "Visible")) {
         SetVisible(AsBool(value));
     } else if (Is(name, "Enabled")) {
@@ -313,7 +327,7 @@ bool Panel::SetProperty(const std::string& name, const PropValue& value, ReaderC
         bevelInner_ = bevel();
         Invalidate();
     } else if (Is(name, "BevelWidth")) {
-        int w = AsInt(value);
+        int w = AsExtent(value);
         if (w < 1) Invalid();
         bevelWidth_ = w;
         Invalidate();
@@ -334,7 +348,7 @@ bool ListBox::SetProperty(const std::string& name, const PropValue& value, Reade
         items_ = value.items;
         Invalidate();
     } else if (Is(name, "ItemHeight")) {
-        int h = AsInt(value);
+        int h = AsExtent(value);
         if (h < 1) Invalid();
         itemHeight_ = h;
         Invalidate();
@@ -357,10 +371,10 @@ bool Edit::SetProperty(const std::string& name, const PropValue& value, ReaderCo
 
 bool Form::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
     if (Is(name, "ClientWidth")) {
-        SetWidth(AsNonNegative(value));
+        SetWidth(AsExtent(value));
     } else if (Is(name, "ClientHeight")) {
         // The window has no frame; only the menu bar lies outside the client area.
-        SetHeight(AsNonNegative(value) + ClientTop());
+        SetHeight(AsExtent(value) + ClientTop());
     } else if (Is(name, "KeyPreview")) {
         SetKeyPreview(AsBool(value));
     } else if (Is(name, "BorderStyle")) {

@@ -171,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadValues,
     testing::Values(
         BadValueCase{"TPanel", "Left = 3000000000"}, BadValueCase{"TPanel", "Width = -1"},
+        BadValueCase{"TPanel", "Left = 32768"}, BadValueCase{"TImage", "Top = -32769"},
+        BadValueCase{"TPanel", "Height = 40000"}, BadValueCase{"TListBox", "ItemHeight = 32768"},
         BadValueCase{"TPanel", "Visible = Yes"}, BadValueCase{"TPanel", "Visible = 1"},
         BadValueCase{"TPanel", "Color = clPink"}, BadValueCase{"TPanel", "Color = $01000000"},
         BadValueCase{"TPanel", "Cursor = crHandPoint"},
