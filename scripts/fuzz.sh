@@ -11,8 +11,10 @@ for target in "$BUILD"/fuzz/fuzz_*; do
   corpus=tests/fuzz/corpus/${name#fuzz_}
   work=$(mktemp -d)
   [[ -d $corpus ]] && cp -r "$corpus"/. "$work"/
+  dict=()
+  [[ -f tests/fuzz/${name#fuzz_}.dict ]] && dict=(-dict="tests/fuzz/${name#fuzz_}.dict")
   echo "-- $name for ${SECONDS_EACH}s"
-  if ! "$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
        -artifact_prefix="$work/" "$work" >"$work/log" 2>&1; then
     echo "$name found a crash:"; tail -40 "$work/log"; ls "$work"/crash-* 2>/dev/null || true
     status=1
