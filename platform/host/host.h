@@ -93,6 +93,8 @@ public:
 
     // Monotonic time in milliseconds.
     virtual std::uint64_t NowMs() = 0;
+    // The same clock in microseconds, for tracing; hosts without a finer clock scale NowMs.
+    virtual std::uint64_t NowUs() { return NowMs() * 1000; }
     // Waits for the next event until deadlineMs (or forever when empty). Returns the event, or
     // nothing when the deadline passed first. Never spins.
     virtual std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) = 0;

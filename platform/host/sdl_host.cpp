@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "platform/host/bmp.h"
 #include "platform/host/sdl_keys.h"
+#include "platform/host/x11_wm.h"
 #include "platform/rtl/exception.h"
 
 namespace host {
@@ -52,6 +56,8 @@ SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SDL starts with text input on; it belongs only to a focused edit box.
     SDL_StopTextInput();
+    if (const char* trace = std::getenv("VOSTREL_TRACE_FIRST_FRAME"); trace && *trace)
+        traceFirstFrame_ = true;
 }
 
 SdlHost::~SdlHost() {
@@ -62,7 +68,7 @@ SdlHost::~SdlHost() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-std::uint64_t SdlHost::NowUs() const {
+std::uint64_t SdlHost::NowUs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                           std::chrono::steady_clock::now() - start_)
                                           .count());
@@ -86,8 +92,12 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
                 // Rounded up: waking a millisecond early would only wait again.
                 const std::uint64_t timeout = (due - now + 999) / 1000;
                 if (SDL_WaitEventTimeout(
-                        &e, static_cast<int>(std::min<std::uint64_t>(timeout, INT_MAX))) != 1)
+                        &e, static_cast<int>(std::min<std::uint64_t>(timeout, INT_MAX))) != 1) {
+                    // Nothing came while SDL waited; what comes now is taken after the tick.
+                    // Polling here would only cost one more round of event pumping a tick.
+                    if (NowUs() >= due) return std::nullopt;
                     continue;
+                }
             }
         }
         if (std::optional<Event> event = TranslateSdlEvent(e)) {
@@ -133,9 +143,11 @@ Size SdlHost::Maximize() {
     int w0 = 0, h0 = 0;
     SDL_GetWindowSize(window_, &w0, &h0);
     wholeFrame_ = true;
-    SDL_MaximizeWindow(window_);
+    // Without a window manager to answer, waiting for one only delays the first frame.
+    const bool managed = CanBeMaximizedByWindowManager(window_);
+    if (managed) SDL_MaximizeWindow(window_);
     const std::uint64_t giveUp = NowMs() + kMaximizeWaitMs;
-    for (;;) {
+    while (managed) {
         // Pumping only fills SDL's queue: the events stay there for WaitEvent.
         SDL_PumpEvents();
         int w = 0, h = 0;
@@ -205,6 +217,15 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     } else if (SDL_UpdateWindowSurfaceRects(window_, rects.data(),
                                             static_cast<int>(rects.size())) != 0) {
         FailSdl("Cannot show the frame");
+    }
+    if (traceFirstFrame_) {
+        // Wall-clock seconds too, so that a launcher can count from before the exec.
+        traceFirstFrame_ = false;
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        std::fprintf(stderr, "vostrel: first frame %.3f ms after the host started, at %lld.%06ld\n",
+                     static_cast<double>(NowUs()) / 1000.0, static_cast<long long>(wall.tv_sec),
+                     wall.tv_nsec / 1000);
     }
 }
 

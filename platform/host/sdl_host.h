@@ -23,6 +23,7 @@ class SdlHost : public Host {
 
     // Milliseconds since the host was made.
     std::uint64_t NowMs() override;
+    std::uint64_t NowUs() override;
     // Sleeps in SDL until an event or the deadline. Past the deadline it still hands out
     // events already queued, one a call, before it returns nothing.
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
@@ -48,8 +49,6 @@ class SdlHost : public Host {
     TextRenderer& Text() override;
 
   private:
-    std::uint64_t NowUs() const;
-
     std::chrono::steady_clock::time_point start_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's, as of the last Present
@@ -58,6 +57,8 @@ class SdlHost : public Host {
     SDL_Cursor* cursors_[3] = {nullptr, nullptr, nullptr};
     std::optional<CursorShape> cursor_;
     std::unique_ptr<TtfTextRenderer> text_;
+    // VOSTREL_TRACE_FIRST_FRAME set: the first frame shown is reported on standard error.
+    bool traceFirstFrame_ = false;
 };
 
 }  // namespace host

@@ -1,7 +1,10 @@
 #include "platform/ui/application.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <map>
 
 #include "platform/rtl/exception.h"
 #include "platform/ui/controls.h"
@@ -53,9 +56,38 @@ constexpr int kBoxOkHeight = 23;
 
 }  // namespace
 
-Application::Application(host::Host& host) : host_(host) {}
+struct Application::TimerTrace {
+    struct Tick {
+        const Timer* timer;
+        unsigned intervalMs;
+        std::uint64_t dueUs, firedUs;
+    };
+    std::string path;
+    std::vector<Tick> ticks;
+    std::map<const Timer*, std::string> names;
+};
 
-Application::~Application() = default;
+Application::Application(host::Host& host) : host_(host) {
+    if (const char* path = std::getenv("VOSTREL_TRACE_TIMERS"); path && *path) {
+        timerTrace_ = std::make_unique<TimerTrace>();
+        timerTrace_->path = path;
+        timerTrace_->ticks.reserve(1 << 16);
+    }
+}
+
+Application::~Application() {
+    if (!timerTrace_) return;
+    if (std::FILE* f = std::fopen(timerTrace_->path.c_str(), "w")) {
+        std::fprintf(f, "timer interval_ms due_us fired_us\n");
+        for (const TimerTrace::Tick& t : timerTrace_->ticks) {
+            const std::string& name = timerTrace_->names[t.timer];
+            std::fprintf(f, "%s %u %llu %llu\n", name.empty() ? "-" : name.c_str(), t.intervalMs,
+                         static_cast<unsigned long long>(t.dueUs),
+                         static_cast<unsigned long long>(t.firedUs));
+        }
+        std::fclose(f);
+    }
+}
 
 std::uint64_t Application::Now() { return tickTime_ ? *tickTime_ : host_.NowMs(); }
 
@@ -108,6 +140,10 @@ void Application::RunTimersUntil(std::uint64_t until) {
         }
         if (!next) break;
         std::uint64_t due = *next->Due();
+        if (timerTrace_) {
+            timerTrace_->ticks.push_back({next, next->Interval(), due * 1000, host_.NowUs()});
+            timerTrace_->names.try_emplace(next, next->Name());
+        }
         tickTime_ = due;
         std::uint64_t now = std::max(due, host_.NowMs());
         Guard([&] { next->Fire(due, now); });

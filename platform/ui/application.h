@@ -3,6 +3,7 @@
 // shows message boxes inside the window, and shows the error box for what escapes a handler.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct MessageBoxState {
 
 class Application {
 public:
+    // VOSTREL_TRACE_TIMERS=FILE in the environment records every timer tick (timer, due
+    // time, the time it fired, in the host's microseconds) and writes them to FILE when the
+    // application ends.
     explicit Application(host::Host& host);
     ~Application();
 
@@ -122,6 +126,8 @@ private:
     bool boxOkDown_ = false;
     Framebuffer frame_;
     std::vector<host::Rect> dirty_;
+    struct TimerTrace;
+    std::unique_ptr<TimerTrace> timerTrace_;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "platform/ui/control.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -209,13 +210,46 @@ void WinControl::PaintFace(Canvas& canvas) { canvas.FillRect(0, 0, width_, heigh
 
 void WinControl::Paint(Canvas& canvas) { PaintFace(canvas); }
 
+namespace {
+
+// The parts of r outside cut.
+void Subtract(const host::Rect& r, const host::Rect& cut, std::vector<host::Rect>& out) {
+    const int x0 = std::max(r.x, cut.x), x1 = std::min(r.x + r.w, cut.x + cut.w);
+    const int y0 = std::max(r.y, cut.y), y1 = std::min(r.y + r.h, cut.y + cut.h);
+    if (x0 >= x1 || y0 >= y1) {
+        out.push_back(r);
+        return;
+    }
+    if (r.y < y0) out.push_back({r.x, r.y, r.w, y0 - r.y});
+    if (y1 < r.y + r.h) out.push_back({r.x, y1, r.w, r.y + r.h - y1});
+    if (r.x < x0) out.push_back({r.x, y0, x0 - r.x, y1 - y0});
+    if (x1 < r.x + r.w) out.push_back({x1, y0, r.x + r.w - x1, y1 - y0});
+}
+
+}  // namespace
+
 void WinControl::PaintTree(Canvas& canvas) {
     if (canvas.Clip().Empty()) return;
-    Paint(canvas);
+    // Every windowed control fills its whole box, and windowed children lie above the graphic
+    // ones: this face and the graphic children only show around the windowed children. Left
+    // out there, the game screen is filled once a repaint instead of three or four times.
+    std::vector<host::Rect> open{canvas.Clip()}, rest;
     for (Control* c : children_) {
-        if (c->IsWindowed() || !c->Visible()) continue;
-        Canvas sub = canvas.Sub(c->Left(), c->Top(), c->Width(), c->Height());
-        if (!sub.Clip().Empty()) c->Paint(sub);
+        if (!c->IsWindowed() || !c->Visible() || c->Width() <= 0 || c->Height() <= 0) continue;
+        const host::Rect box{canvas.OriginX() + c->Left(), canvas.OriginY() + c->Top(), c->Width(),
+                             c->Height()};
+        rest.clear();
+        for (const host::Rect& r : open) Subtract(r, box, rest);
+        open.swap(rest);
+    }
+    for (const host::Rect& r : open) {
+        Canvas part = canvas.Clipped(r);
+        Paint(part);
+        for (Control* c : children_) {
+            if (c->IsWindowed() || !c->Visible()) continue;
+            Canvas sub = part.Sub(c->Left(), c->Top(), c->Width(), c->Height());
+            if (!sub.Clip().Empty()) c->Paint(sub);
+        }
     }
     for (Control* c : children_) {
         if (!c->IsWindowed() || !c->Visible()) continue;

@@ -64,6 +64,10 @@ Canvas Canvas::Sub(int left, int top, int width, int height) const {
     return Canvas(frame_, text_, ox_ + left, oy_ + top, Intersect(clip_, r));
 }
 
+Canvas Canvas::Clipped(const host::Rect& clip) const {
+    return Canvas(frame_, text_, ox_, oy_, Intersect(clip_, clip));
+}
+
 void Canvas::FillRect(int x, int y, int w, int h, Color color) {
     host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, w, h});
     if (r.Empty()) return;

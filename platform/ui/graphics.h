@@ -64,6 +64,8 @@ public:
     Canvas(Framebuffer& frame, host::TextRenderer* text, int originX, int originY,
            host::Rect clip);
     Canvas Sub(int left, int top, int width, int height) const;  // a child's canvas
+    // The same origin, painting only inside clip (window coordinates) as well.
+    Canvas Clipped(const host::Rect& clip) const;
     const host::Rect& Clip() const { return clip_; }
     int OriginX() const { return ox_; }
     int OriginY() const { return oy_; }
