@@ -5,9 +5,11 @@
 namespace host {
 
 namespace {
-// 256 frames is 5.8 ms a period: with SDL's double buffering a sound reaches the loudspeaker
-// well within 25 ms of Play, and mixing 13 voices for one period costs microseconds.
-constexpr Uint16 kPeriodFrames = 256;
+// 512 frames is 11.6 ms a period: even with SDL's double buffering a sound reaches the
+// loudspeaker within 25 ms of Play. Mixing 13 voices for one period costs microseconds; waking
+// the audio thread costs more, and half the periods of 256 frames take 0.4 % of a core off
+// the game in a virtual machine.
+constexpr Uint16 kPeriodFrames = 512;
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {

@@ -465,7 +465,8 @@ void Application::PaintRect(const host::Rect& r) {
     Canvas whole(frame_, &Text(), 0, 0, r);
     Canvas client = whole.Sub(0, form.ClientTop(), frame_.width, frame_.height - form.ClientTop());
     form.PaintTree(client);
-    if (form.Menu()) PaintMenuBar(whole);
+    // Most ticks change nothing up there, and laying out the bar measures every caption.
+    if (form.Menu() && r.y < kMenuBarHeight) PaintMenuBar(whole);
     if (openMenu_) PaintMenuPopup(whole);
     if (!boxes_.empty()) PaintBoxes(whole);
 }
