@@ -97,12 +97,13 @@ void BM_PaintAll(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintAll)->Unit(benchmark::kMicrosecond);
 
-// What one timer tick of a running game leaves to repaint.
+// What one timer tick leaves to repaint: in a running game (arg 1), and in attract mode
+// before the first game (arg 0).
 void BM_RepaintAfterTick(benchmark::State& state) {
     ScratchDir dir;
     std::ostringstream out;
     sim::SimSession session(sim::Options{}, out);
-    session.Execute("menu New1");
+    if (state.range(0) == 1) session.Execute("menu New1");
     session.Execute("wait 1000");
     session.App().Repaint();
     for (auto _ : state) {
@@ -114,7 +115,7 @@ void BM_RepaintAfterTick(benchmark::State& state) {
         session.App().Repaint();
     }
 }
-BENCHMARK(BM_RepaintAfterTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintAfterTick)->ArgName("game")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Every performance figure in one run: builds Release in build-bench/, runs the Google
+# Benchmarks, then the real game under Xvfb, prints each figure beside its target and writes
+# bench/results.md. Takes a few minutes.
+#   bench/run.sh [--quick]   (--quick: fewer and shorter runs, for trying the script out)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=$ROOT/build-bench
+QUICK=0
+[[ ${1:-} == --quick ]] && QUICK=1
+
+for tool in Xvfb xdotool xdpyinfo import python3; do
+    command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (scripts/deps.sh)"; exit 1; }
+done
+[[ -x /usr/bin/time ]] || { echo "bench/run.sh needs /usr/bin/time (package time)"; exit 1; }
+
+echo "== build (Release, $BUILD)"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target vostrel vostrel-sim sim_bench sound_bench \
+    sleep_baseline
+
+OUT=$(mktemp -d /tmp/vostrel-bench-run-XXXXXX)
+trap 'rm -rf "$OUT"' EXIT
+if ((QUICK)); then
+    GB=(--benchmark_min_time=0.05 --benchmark_repetitions=3)
+    WIN=(--first-frames 3 --windows 1 --window 5 --sim-minutes 5)
+else
+    GB=(--benchmark_min_time=0.2 --benchmark_repetitions=5)
+    WIN=(--first-frames 9 --windows 3 --window 20 --sim-minutes 30)
+fi
+GB+=(--benchmark_report_aggregates_only=true --benchmark_format=console)
+
+echo "== Google Benchmarks"
+"$BUILD/bench/sim/sim_bench" "${GB[@]}" --benchmark_out="$OUT/sim.json" --benchmark_out_format=json
+"$BUILD/bench/sound/sound_bench" "${GB[@]}" --benchmark_out="$OUT/sound.json" \
+    --benchmark_out_format=json
+
+echo "== the real game under Xvfb"
+python3 bench/window/measure.py --game "$BUILD/vostrel" --sim "$BUILD/vostrel-sim" \
+    --baseline "$BUILD/bench/window/sleep_baseline" --out "$OUT/window.json" "${WIN[@]}"
+
+echo "== results"
+# A quick run is only a try: it leaves the recorded figures alone.
+RESULTS=bench/results.md
+((QUICK)) && RESULTS=$OUT/results.md
+python3 bench/report.py "$OUT/sim.json" "$OUT/sound.json" "$OUT/window.json" "$RESULTS"

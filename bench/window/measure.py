@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""The real game in a private X server (Xvfb, no window manager, dummy audio driver), measured
+from outside and through its opt-in traces:
+
+  first-frame  time from just before the exec to the first frame shown
+               (VOSTREL_TRACE_FIRST_FRAME)
+  cpu          processor time of the game process (all threads, /proc/PID/stat utime+stime)
+               over windows of WINDOW seconds, in attract mode and in a game started with a
+               click on "New Game" and kept going with keys and clicks; the X server's own
+               processor time over the same windows, for comparison
+  timers       how late each tick of the real loop fires against its due time, and whether
+               that lateness grows over the run (VOSTREL_TRACE_TIMERS); beside it, how late
+               a bare sleeping thread wakes on the same machine at the same time
+  memory       maximum resident set size (/usr/bin/time -v) of those runs, and of vostrel-sim
+               through a long script
+
+  measure.py --game build-bench/vostrel --sim build-bench/vostrel-sim --out FILE.json
+             [--baseline build-bench/bench/window/sleep_baseline] [--first-frames N]
+             [--windows N] [--window SECONDS] [--sim-minutes M] [--keep DIR]
+
+Prints progress on stderr and writes every figure (all samples, and their medians) as JSON."""
+import argparse
+import json
+import os
+import re
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+# A 1024x768 screen: the game screen's top-left corner is at (112, 125).
+NEW_GAME = (391, 659)
+WATER = (112 + 400, 125 + 350)
+SKY = (112 + 400, 125 + 120)
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)
+
+
+class XServer:
+    def __init__(self, work):
+        self.work = work
+
+    def __enter__(self):
+        for n in range(150, 250):
+            if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+                self.display = f":{n}"
+                break
+        else:
+            raise SystemExit("no free X display number")
+        self.log = open(os.path.join(self.work, "xvfb.log"), "w")
+        self.proc = subprocess.Popen(
+            ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        for _ in range(100):
+            if subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0:
+                return self
+            time.sleep(0.05)
+        raise SystemExit("Xvfb did not start")
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait()
+        self.log.close()
+
+
+def cpu_seconds(pid):
+    """utime + stime of every thread of the process, in seconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK
+
+
+def thread_cpu_seconds(pid):
+    """utime + stime by thread: the loop's thread under "main", the others by name."""
+    out = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                text = f.read()
+        except FileNotFoundError:
+            continue
+        name = "main" if tid == str(pid) else text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        out[name] = out.get(name, 0) + (int(fields[11]) + int(fields[12])) / CLK_TCK
+    return out
+
+
+class Game:
+    """One run of the game in its own directory (the high-score file lands there)."""
+
+    def __init__(self, x, binary, work, name, extra_env=None, timed=False):
+        self.x, self.dir = x, os.path.join(work, name)
+        os.makedirs(self.dir, exist_ok=True)
+        self.err_path = os.path.join(self.dir, "stderr")
+        self.time_path = os.path.join(self.dir, "time")
+        env = dict(x.env, **(extra_env or {}))
+        cmd = [os.path.realpath(binary)]
+        if timed:
+            cmd = ["/usr/bin/time", "-v", "-o", self.time_path] + cmd
+        self.err = open(self.err_path, "w")
+        self.t0 = time.time()
+        self.proc = subprocess.Popen(cmd, cwd=self.dir, env=env, stdout=subprocess.DEVNULL,
+                                     stderr=self.err)
+        self.pid = self.proc.pid
+        if timed:  # the game is time's only child
+            for _ in range(200):
+                try:
+                    with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/children") as f:
+                        kids = f.read().split()
+                except FileNotFoundError:
+                    kids = []
+                if kids:
+                    self.pid = int(kids[0])
+                    break
+                time.sleep(0.01)
+            else:
+                raise SystemExit("the game did not start under /usr/bin/time")
+
+    def first_frame(self, timeout=10.0):
+        """Seconds from just before the exec to the first frame, from the game's own line."""
+        end = time.time() + timeout
+        while time.time() < end:
+            with open(self.err_path) as f:
+                m = re.search(r"first frame ([\d.]+) ms after the host started, at ([\d.]+)",
+                              f.read())
+            if m:
+                return float(m.group(2)) - self.t0, float(m.group(1)) / 1000
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.005)
+        raise SystemExit(f"no first frame reported; stderr: {open(self.err_path).read()}")
+
+    def window(self):
+        for _ in range(100):
+            r = subprocess.run(["xdotool", "search", "--name", "^Vostrel"], env=self.x.env,
+                               capture_output=True, text=True)
+            if r.stdout.split():
+                return r.stdout.split()[0]
+            time.sleep(0.05)
+        raise SystemExit("no game window")
+
+    def stop(self):
+        # SDL turns SIGTERM into a quit request: the loop ends and the traces are written.
+        os.kill(self.pid, signal.SIGTERM)
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.err.close()
+
+    def max_rss_mb(self):
+        with open(self.time_path) as f:
+            m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read())
+        return int(m.group(1)) / 1024
+
+
+def xdo(x, *args):
+    subprocess.run(["xdotool", *map(str, args)], env=x.env, check=True)
+
+
+class Player:
+    """Keeps a game going: steers to and fro, drops charges by key and by click, fires at
+    the sky, and starts a new game when the button bar is back."""
+
+    def __init__(self, x, wid):
+        self.x, self.wid, self.n = x, wid, 0
+
+    def step(self):
+        self.n += 1
+        k = self.n % 8
+        if k in (0, 4):
+            xdo(self.x, "key", "--window", self.wid, "Left" if k == 0 else "Right")
+        elif k in (1, 5):
+            xdo(self.x, "key", "--window", self.wid, "space")
+        elif k == 2:
+            xdo(self.x, "mousemove", *WATER, "click", "1")
+        elif k == 6:
+            xdo(self.x, "mousemove", *SKY, "click", "1")
+        elif k == 7:
+            # A click where "New Game" sits: after a game over it starts the next game; during
+            # a game the button bar is hidden and the click drops a charge into the water.
+            xdo(self.x, "mousemove", *NEW_GAME, "click", "1")
+
+
+def pixel(x, px, py):
+    r = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{px}+{py}", "txt:-"],
+                       env=x.env, capture_output=True, text=True, check=True)
+    m = re.search(r"\((\d+),(\d+),(\d+)", r.stdout.splitlines()[-1])
+    return tuple(int(v) for v in m.groups())
+
+
+def sample_cpu(game, x, windows, seconds, player=None):
+    """CPU use of the game (all threads) over each window, in % of a core; with the X server's
+    and each of the game's threads' over the same windows."""
+    samples, server, threads = [], [], {}
+    for _ in range(windows):
+        if player and pixel(x, *NEW_GAME) == (192, 192, 192):
+            log("    (the button bar is back: the game was over; a new one starts)")
+        c0, s0, t0 = cpu_seconds(game.pid), cpu_seconds(x.proc.pid), time.monotonic()
+        th0 = thread_cpu_seconds(game.pid)
+        while time.monotonic() - t0 < seconds:
+            if player:
+                player.step()
+            time.sleep(0.25 if player else 0.5)
+        c1, s1, t1 = cpu_seconds(game.pid), cpu_seconds(x.proc.pid), time.monotonic()
+        th1 = thread_cpu_seconds(game.pid)
+        samples.append(100 * (c1 - c0) / (t1 - t0))
+        server.append(100 * (s1 - s0) / (t1 - t0))
+        for name, v in th1.items():
+            threads.setdefault(name, []).append(100 * (v - th0.get(name, 0)) / (t1 - t0))
+        per = ", ".join(f"{n} {v[-1]:.2f}%" for n, v in sorted(threads.items()))
+        log(f"    cpu {samples[-1]:.2f}% of a core ({per}; X server {server[-1]:.2f}%)")
+    return samples, server, {n: med(v) for n, v in threads.items()}
+
+
+def timer_figures(path):
+    """Lateness of every tick (ms), and its drift: the median lateness of the last ten
+    seconds against the first ten, and the ticks a timer skipped."""
+    rows = []
+    with open(path) as f:
+        next(f)
+        for line in f:
+            name, interval, due, fired = line.split()
+            rows.append((name, int(interval), int(due), int(fired)))
+    if not rows:
+        return None
+    late = [(fired - due) / 1000 for _, _, due, fired in rows]
+    t_first, t_last = rows[0][2], rows[-1][2]
+    head = [(f - d) / 1000 for _, _, d, f in rows if d - t_first < 10_000_000]
+    tail = [(f - d) / 1000 for _, _, d, f in rows if t_last - d < 10_000_000]
+    skipped, last_due = 0, {}
+    for name, interval, due, _ in rows:
+        if name in last_due and due - last_due[name] > interval * 1000:
+            skipped += (due - last_due[name]) // (interval * 1000) - 1
+        last_due[name] = due
+    per_timer = {}
+    for name in sorted({r[0] for r in rows}):
+        mine = [(f - d) / 1000 for n, _, d, f in rows if n == name]
+        per_timer[name] = {"ticks": len(mine), "median_ms": statistics.median(mine),
+                           "worst_ms": max(mine)}
+    return {
+        "ticks": len(rows),
+        "span_s": (t_last - t_first) / 1e6,
+        "median_ms": statistics.median(late),
+        "p99_ms": sorted(late)[int(0.99 * (len(late) - 1))],
+        "worst_ms": max(late),
+        "first10s_median_ms": statistics.median(head),
+        "last10s_median_ms": statistics.median(tail),
+        "drift_ms": statistics.median(tail) - statistics.median(head),
+        "skipped_ticks": skipped,
+        "per_timer": per_timer,
+    }
+
+
+def long_sim_script(minutes):
+    """Games of play (steering, drops, shots, new games) for the given virtual minutes, with a
+    dump every ten seconds and a few screenshots."""
+    lines, ms, n = ["menu New1"], 0, 0
+    while ms < minutes * 60_000:
+        n += 1
+        lines += [f"keyup {37 if n % 2 else 39}", "wait 400", "keyup 32", "wait 600",
+                  f"click {100 + (11 * n) % 600} 350", "wait 500", "click 400 120", "wait 500"]
+        ms += 2000
+        if n % 5 == 0:
+            lines.append("dump")
+        if n % 30 == 0:
+            lines += ["menu New1", f"shot shot{n % 4}.bmp"]
+    return "\n".join(lines) + "\n", ms
+
+
+def measure_sim(sim, work, minutes):
+    d = os.path.join(work, "sim")
+    os.makedirs(d, exist_ok=True)
+    script, ms = long_sim_script(minutes)
+    with open(os.path.join(d, "script"), "w") as f:
+        f.write(script)
+    t0 = time.monotonic()
+    subprocess.run(["/usr/bin/time", "-v", "-o", "time", os.path.realpath(sim), "script"],
+                   cwd=d, stdout=subprocess.DEVNULL, check=True)
+    wall = time.monotonic() - t0
+    with open(os.path.join(d, "time")) as f:
+        rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read()).group(1))
+    return {"virtual_s": ms / 1000, "wall_s": wall, "speedup": ms / 1000 / wall,
+            "max_rss_mb": rss / 1024}
+
+
+def med(xs):
+    return statistics.median(xs) if xs else None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--game", required=True)
+    ap.add_argument("--sim", required=True)
+    ap.add_argument("--baseline", help="the sleep_baseline program, run beside attract mode")
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--first-frames", type=int, default=9)
+    ap.add_argument("--windows", type=int, default=3, help="CPU windows per mode")
+    ap.add_argument("--window", type=float, default=20.0, help="seconds per CPU window")
+    ap.add_argument("--sim-minutes", type=int, default=30)
+    ap.add_argument("--keep", metavar="DIR", help="keep the runs' files (traces, logs) in DIR")
+    a = ap.parse_args()
+    out = {"window_s": a.window}
+    with tempfile.TemporaryDirectory(prefix="vostrel-bench-") as tmp:
+        work = os.path.realpath(a.keep) if a.keep else tmp
+        os.makedirs(work, exist_ok=True)
+        run(a, work, out)
+    with open(a.out, "w") as f:
+        json.dump(out, f, indent=1)
+
+
+def run(a, work, out):
+    with XServer(work) as x:
+        log(f"X server {x.display}")
+        ff, ff_host = [], []
+        for i in range(a.first_frames):
+            g = Game(x, a.game, work, f"first{i}", {"VOSTREL_TRACE_FIRST_FRAME": "1"})
+            total, since_host = g.first_frame()
+            g.stop()
+            ff.append(1000 * total)
+            ff_host.append(1000 * since_host)
+            log(f"  first frame {ff[-1]:.1f} ms after exec ({ff_host[-1]:.1f} ms after the host)")
+        out["first_frame_ms"] = {"samples": ff, "median": med(ff), "since_host_median": med(ff_host)}
+
+        for mode in ("attract", "game"):
+            log(f"  {mode} mode: {a.windows} x {a.window:g} s")
+            trace = os.path.join(work, f"timers-{mode}")
+            g = Game(x, a.game, work, mode,
+                     {"VOSTREL_TRACE_TIMERS": trace, "VOSTREL_TRACE_FIRST_FRAME": "1"}, timed=True)
+            g.first_frame()
+            wid = g.window()
+            player = None
+            if mode == "game":
+                time.sleep(0.5)
+                xdo(x, "mousemove", *NEW_GAME, "click", "1")
+                player = Player(x, wid)
+            time.sleep(1.0)  # past start-up
+            baseline = None
+            if mode == "attract" and a.baseline:
+                # Beside the game, under the same load: how late a bare sleeper wakes.
+                baseline = subprocess.Popen([os.path.realpath(a.baseline),
+                                             str(a.windows * a.window)],
+                                            stdout=subprocess.PIPE, text=True)
+            cpu, server, threads = sample_cpu(g, x, a.windows, a.window, player)
+            if baseline:
+                out["sleep_baseline"] = json.loads(baseline.communicate()[0])
+                b = out["sleep_baseline"]
+                log(f"    bare sleeper beside it: late median {b['median_ms']:.2f} ms, "
+                    f"p99 {b['p99_ms']:.2f} ms, worst {b['worst_ms']:.2f} ms")
+            subprocess.run(["import", "-window", "root", os.path.join(work, f"{mode}-end.png")],
+                           env=x.env, check=True)
+            g.stop()
+            out[f"cpu_{mode}"] = {"samples": cpu, "median": med(cpu),
+                                  "x_server_median": med(server), "threads_median": threads}
+            out[f"timers_{mode}"] = timer_figures(trace)
+            out[f"max_rss_{mode}_mb"] = g.max_rss_mb()
+            t = out[f"timers_{mode}"]
+            log(f"    timers: {t['ticks']} ticks over {t['span_s']:.0f} s, late median "
+                f"{t['median_ms']:.2f} ms, worst {t['worst_ms']:.2f} ms, drift {t['drift_ms']:.3f} ms")
+            log(f"    max RSS {out[f'max_rss_{mode}_mb']:.1f} MB")
+
+        log(f"  vostrel-sim: {a.sim_minutes} virtual minutes")
+        out["sim"] = measure_sim(a.sim, work, a.sim_minutes)
+        log(f"    {out['sim']['speedup']:.0f}x real time, max RSS {out['sim']['max_rss_mb']:.1f} MB")
+
+
+if __name__ == "__main__":
+    main()
