@@ -119,7 +119,6 @@ private:
     std::vector<MessageBoxState> boxes_;
     MenuItem* openMenu_ = nullptr;
     int menuHot_ = -1;
-    bool menuAltArmed_ = false;
     Control* captured_ = nullptr;        // the object that took the press
     host::MouseButton capturedButton_ = host::MouseButton::Left;
     int capturedClicks_ = 1;
