@@ -80,20 +80,21 @@ def main():
         t = w[f"timers_{mode}"]
         if not t:
             continue
+        b = w.get(f"sleep_baseline_{mode}")
         row(f"Tick lateness, {what}, median ({t['ticks']} ticks over {t['span_s']:.0f} s)",
             t["median_ms"], "{:.2f} ms", "≤ 2 ms", lambda v: v <= 2)
         row(f"Tick lateness, {what}, 99th percentile", t["p99_ms"], "{:.2f} ms", "≤ 2 ms",
             lambda v: v <= 2)
         row(f"Tick lateness, {what}, worst", t["worst_ms"], "{:.2f} ms", "≤ 2 ms",
             lambda v: v <= 2)
+        if b:
+            row(f"Beside it, for comparison: a bare thread sleeping to a 50 ms beat, late "
+                f"median / p99 / worst ({b['ticks']} wake-ups)",
+                (b["median_ms"], b["p99_ms"], b["worst_ms"]),
+                "{0[0]:.2f} / {0[1]:.2f} / {0[2]:.2f} ms", "(the machine's own)", None)
         row(f"Drift over the run, {what} (last 10 s against first 10 s; "
             f"{t['skipped_ticks']} ticks skipped)", t["drift_ms"], "{:+.3f} ms", "none",
             lambda v: abs(v) < 0.5)
-    b = w.get("sleep_baseline")
-    if b:
-        row(f"For comparison: a bare sleeping thread beside attract mode, late median / worst "
-            f"({b['ticks']} wake-ups)", (b["median_ms"], b["worst_ms"]), "{0[0]:.2f} / {0[1]:.2f} ms",
-            "(the machine's own)", None)
     row("Peak memory, the game, attract mode (max RSS)", w["max_rss_attract_mb"], "{:.1f} MB",
         "< 64 MB", lambda v: v < 64)
     row("Peak memory, the game, running game (max RSS)", w["max_rss_game_mb"], "{:.1f} MB",

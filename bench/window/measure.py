@@ -123,14 +123,17 @@ class Game:
                 raise SystemExit("the game did not start under /usr/bin/time")
 
     def first_frame(self, timeout=10.0):
-        """Seconds from just before the exec to the first frame, from the game's own line."""
+        """Seconds from just before the exec to the first frame, and from the host's start,
+        from the game's own line. Also learns how the host's clock maps to the wall clock."""
         end = time.time() + timeout
         while time.time() < end:
             with open(self.err_path) as f:
                 m = re.search(r"first frame ([\d.]+) ms after the host started, at ([\d.]+)",
                               f.read())
             if m:
-                return float(m.group(2)) - self.t0, float(m.group(1)) / 1000
+                since_host, wall = float(m.group(1)) / 1000, float(m.group(2))
+                self.host_epoch = wall - since_host  # wall-clock time of the host's 0
+                return wall - self.t0, since_host
             if self.proc.poll() is not None:
                 break
             time.sleep(0.005)
@@ -167,7 +170,7 @@ def xdo(x, *args):
 
 class Player:
     """Keeps a game going: steers to and fro, drops charges by key and by click, fires at
-    the sky, and starts a new game when the button bar is back."""
+    the sky, and starts a new game when the last one is over (the button bar is back)."""
 
     def __init__(self, x, wid):
         self.x, self.wid, self.n = x, wid, 0
@@ -189,20 +192,11 @@ class Player:
             xdo(self.x, "mousemove", *NEW_GAME, "click", "1")
 
 
-def pixel(x, px, py):
-    r = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{px}+{py}", "txt:-"],
-                       env=x.env, capture_output=True, text=True, check=True)
-    m = re.search(r"\((\d+),(\d+),(\d+)", r.stdout.splitlines()[-1])
-    return tuple(int(v) for v in m.groups())
-
-
 def sample_cpu(game, x, windows, seconds, player=None):
     """CPU use of the game (all threads) over each window, in % of a core; with the X server's
     and each of the game's threads' over the same windows."""
     samples, server, threads = [], [], {}
     for _ in range(windows):
-        if player and pixel(x, *NEW_GAME) == (192, 192, 192):
-            log("    (the button bar is back: the game was over; a new one starts)")
         c0, s0, t0 = cpu_seconds(game.pid), cpu_seconds(x.proc.pid), time.monotonic()
         th0 = thread_cpu_seconds(game.pid)
         while time.monotonic() - t0 < seconds:
@@ -220,26 +214,24 @@ def sample_cpu(game, x, windows, seconds, player=None):
     return samples, server, {n: med(v) for n, v in threads.items()}
 
 
-def timer_figures(path):
-    """Lateness of every tick (ms), and its drift: the median lateness of the last ten
-    seconds against the first ten, and the ticks a timer skipped."""
-    rows = []
+def timer_figures(path, span_us):
+    """Lateness of every tick due within span_us (the host's microseconds), in ms, and its
+    drift: the median lateness of the last ten seconds against the first ten, and the ticks
+    left out because one fired a whole period late."""
+    rows, skipped = [], 0
     with open(path) as f:
         next(f)
         for line in f:
-            name, interval, due, fired = line.split()
-            rows.append((name, int(interval), int(due), int(fired)))
+            name, interval, due, fired, skip = line.split()
+            if span_us[0] <= int(due) <= span_us[1]:
+                rows.append((name, int(interval), int(due), int(fired)))
+                skipped += int(skip)
     if not rows:
         return None
     late = [(fired - due) / 1000 for _, _, due, fired in rows]
     t_first, t_last = rows[0][2], rows[-1][2]
     head = [(f - d) / 1000 for _, _, d, f in rows if d - t_first < 10_000_000]
     tail = [(f - d) / 1000 for _, _, d, f in rows if t_last - d < 10_000_000]
-    skipped, last_due = 0, {}
-    for name, interval, due, _ in rows:
-        if name in last_due and due - last_due[name] > interval * 1000:
-            skipped += (due - last_due[name]) // (interval * 1000) - 1
-        last_due[name] = due
     per_timer = {}
     for name in sorted({r[0] for r in rows}):
         mine = [(f - d) / 1000 for n, _, d, f in rows if n == name]
@@ -299,7 +291,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--game", required=True)
     ap.add_argument("--sim", required=True)
-    ap.add_argument("--baseline", help="the sleep_baseline program, run beside attract mode")
+    ap.add_argument("--baseline", help="the sleep_baseline program, run beside each mode")
     ap.add_argument("--out", required=True)
     ap.add_argument("--first-frames", type=int, default=9)
     ap.add_argument("--windows", type=int, default=3, help="CPU windows per mode")
@@ -343,15 +335,19 @@ def run(a, work, out):
                 player = Player(x, wid)
             time.sleep(1.0)  # past start-up
             baseline = None
-            if mode == "attract" and a.baseline:
+            if a.baseline:
                 # Beside the game, under the same load: how late a bare sleeper wakes.
                 baseline = subprocess.Popen([os.path.realpath(a.baseline),
                                              str(a.windows * a.window)],
                                             stdout=subprocess.PIPE, text=True)
+            began = time.time()
             cpu, server, threads = sample_cpu(g, x, a.windows, a.window, player)
+            # Ticks are judged over the measured windows only: the screenshot below makes
+            # the X server, and so the game's next frame, wait.
+            span_us = tuple(int(1e6 * (t - g.host_epoch)) for t in (began, time.time()))
             if baseline:
-                out["sleep_baseline"] = json.loads(baseline.communicate()[0])
-                b = out["sleep_baseline"]
+                out[f"sleep_baseline_{mode}"] = json.loads(baseline.communicate()[0])
+                b = out[f"sleep_baseline_{mode}"]
                 log(f"    bare sleeper beside it: late median {b['median_ms']:.2f} ms, "
                     f"p99 {b['p99_ms']:.2f} ms, worst {b['worst_ms']:.2f} ms")
             subprocess.run(["import", "-window", "root", os.path.join(work, f"{mode}-end.png")],
@@ -359,7 +355,7 @@ def run(a, work, out):
             g.stop()
             out[f"cpu_{mode}"] = {"samples": cpu, "median": med(cpu),
                                   "x_server_median": med(server), "threads_median": threads}
-            out[f"timers_{mode}"] = timer_figures(trace)
+            out[f"timers_{mode}"] = timer_figures(trace, span_us)
             out[f"max_rss_{mode}_mb"] = g.max_rss_mb()
             t = out[f"timers_{mode}"]
             log(f"    timers: {t['ticks']} ticks over {t['span_s']:.0f} s, late median "

@@ -61,6 +61,7 @@ struct Application::TimerTrace {
         const Timer* timer;
         unsigned intervalMs;
         std::uint64_t dueUs, firedUs;
+        std::uint64_t skipped;  // ticks left out because this one fired a whole period late
     };
     std::string path;
     std::vector<Tick> ticks;
@@ -78,12 +79,13 @@ Application::Application(host::Host& host) : host_(host) {
 Application::~Application() {
     if (!timerTrace_) return;
     if (std::FILE* f = std::fopen(timerTrace_->path.c_str(), "w")) {
-        std::fprintf(f, "timer interval_ms due_us fired_us\n");
+        std::fprintf(f, "timer interval_ms due_us fired_us skipped\n");
         for (const TimerTrace::Tick& t : timerTrace_->ticks) {
             const std::string& name = timerTrace_->names[t.timer];
-            std::fprintf(f, "%s %u %llu %llu\n", name.empty() ? "-" : name.c_str(), t.intervalMs,
-                         static_cast<unsigned long long>(t.dueUs),
-                         static_cast<unsigned long long>(t.firedUs));
+            std::fprintf(f, "%s %u %llu %llu %llu\n", name.empty() ? "-" : name.c_str(),
+                         t.intervalMs, static_cast<unsigned long long>(t.dueUs),
+                         static_cast<unsigned long long>(t.firedUs),
+                         static_cast<unsigned long long>(t.skipped));
         }
         std::fclose(f);
     }
@@ -140,12 +142,14 @@ void Application::RunTimersUntil(std::uint64_t until) {
         }
         if (!next) break;
         std::uint64_t due = *next->Due();
-        if (timerTrace_) {
-            timerTrace_->ticks.push_back({next, next->Interval(), due * 1000, host_.NowUs()});
-            timerTrace_->names.try_emplace(next, next->Name());
-        }
         tickTime_ = due;
         std::uint64_t now = std::max(due, host_.NowMs());
+        if (timerTrace_) {
+            const unsigned interval = next->Interval();
+            timerTrace_->ticks.push_back({next, interval, due * 1000, host_.NowUs(),
+                                          interval ? (now - due) / interval : 0});
+            timerTrace_->names.try_emplace(next, next->Name());
+        }
         Guard([&] { next->Fire(due, now); });
         tickTime_.reset();
     }
