@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils xauth python3
+  xvfb xdotool imagemagick x11-utils xauth python3 time
 )
 
 missing=()
