@@ -65,6 +65,12 @@ while time.time() - start < limit:
         subprocess.run(["cp", f"{work}/hunt.png", f"{work}/scored.png"])
         print(f"scored after {time.time() - start:.1f} s")
         sys.exit(0)
+    if px(img, OX + 245, OY + 543) == (192, 192, 192):
+        # The game is over and the button bar is back: start another.
+        subprocess.run(["xdotool", "mousemove", str(OX + 279), str(OY + 534), "click", "1"])
+        heading = None
+        time.sleep(0.5)
+        continue
     ship = columns(img, (OX, SHIP_ROWS[0], OX + 800, SHIP_ROWS[1]), (192, 192, 192))
     subs = clusters(columns(img, WATER, (0, 255, 255)))
     if not ship or not subs:
