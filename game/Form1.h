@@ -42,7 +42,7 @@ struct GameState {
 };
 
 class TForm1 : public ui::Form {
-public:
+  public:
     explicit TForm1(ui::Application& app);
     ~TForm1() override;
     const char* ClassName() const override { return "TForm1"; }
@@ -54,8 +54,8 @@ public:
     std::uint32_t NextRandom(std::uint32_t n) { return G.Random.Next(n); }
 
     // --- the scene (owned by the form, bound by name) ---
-    ui::Image *SubLeft{}, *SubRight{}, *Explode{}, *PlaneLeft{}, *ManOrg{}, *PlaneRight{},
-        *Bomb{}, *SubBomb{}, *BoatRight{}, *BoatLeft{};
+    ui::Image *SubLeft{}, *SubRight{}, *Explode{}, *PlaneLeft{}, *ManOrg{}, *PlaneRight{}, *Bomb{},
+        *SubBomb{}, *BoatRight{}, *BoatLeft{};
     ui::Panel *Panelspel{}, *PanelWater{}, *Panel2{}, *PanelSky{}, *PanelHigh{}, *PanelHelp{},
         *Panelknappar{}, *Panel7{}, *Panel3{}, *Panel4{}, *Panel5{}, *Panel1{};
     ui::Image *Bomb1{}, *Bomb2{}, *Bomb3{}, *Bomb4{}, *Bomb5{};
@@ -136,7 +136,7 @@ public:
 
     HighScoreTable& Table() { return table_; }
 
-private:
+  private:
     void RegisterMethods();
     // The last ship is lost (TimerDodTimer); opens the name entry for a high enough score.
     void GameOver();

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class RandomSource {
-public:
+  public:
     // A value from 0 to n - 1: the high 32 bits of the 64-bit product of the new state and n.
     std::uint32_t Next(std::uint32_t n) {
         state = state * 134775813u + 1u;

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
         cpp << "extern \"C\" const std::uint8_t vostrel_res_" << i << "[], vostrel_res_" << i
             << "_end[];\n";
     }
-    cpp << "\nnamespace rtl {\nstd::span<const std::uint8_t> FindResource(std::string_view name) {\n";
+    cpp << "\nnamespace rtl {\nstd::span<const std::uint8_t> FindResource(std::string_view name) "
+           "{\n";
     for (std::size_t i = 0; i < names.size(); ++i) {
         cpp << "    if (name == \"" << names[i] << "\") return {vostrel_res_" << i
             << ", static_cast<std::size_t>(vostrel_res_" << i << "_end - vostrel_res_" << i

@@ -36,22 +36,21 @@ enum class CursorShape { Arrow, Crosshair, IBeam };
 // upper-case codes.
 namespace vk {
 constexpr std::uint16_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18,
-                        Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35,
-                        Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45,
-                        Delete = 46;
+                        Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36,
+                        Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46;
 }
 
 struct Event {
     enum class Type {
-        MouseDown,    // x, y, button, clicks (2 for the second press of a double click)
-        MouseUp,      // x, y, button
-        MouseMove,    // x, y
-        KeyDown,      // key
-        KeyUp,        // key
-        TextInput,    // text (UTF-8)
-        Expose,       // the whole window must be shown again
-        Activate,     // the window became the active window
-        Quit,         // the user or the system asks the program to end
+        MouseDown,  // x, y, button, clicks (2 for the second press of a double click)
+        MouseUp,    // x, y, button
+        MouseMove,  // x, y
+        KeyDown,    // key
+        KeyUp,      // key
+        TextInput,  // text (UTF-8)
+        Expose,     // the whole window must be shown again
+        Activate,   // the window became the active window
+        Quit,       // the user or the system asks the program to end
     };
     Type type = Type::Expose;
     int x = 0, y = 0;  // window coordinates
@@ -80,7 +79,7 @@ struct FontSpec {
 // Turns text into pixels. Both hosts use the same one, so that screenshots of the headless
 // game match the real window.
 class TextRenderer {
-public:
+  public:
     virtual ~TextRenderer() = default;
     // Width and line height of text (UTF-8) in the font.
     virtual Size Measure(const FontSpec& font, const std::string& utf8) = 0;
@@ -88,7 +87,7 @@ public:
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Monotonic time in milliseconds.

@@ -66,7 +66,9 @@ std::size_t FileStream::Write(const void* buffer, std::size_t count) {
 
 std::int64_t FileStream::Position() const { return std::ftell(file_); }
 
-void FileStream::SetPosition(std::int64_t pos) { std::fseek(file_, static_cast<long>(pos), SEEK_SET); }
+void FileStream::SetPosition(std::int64_t pos) {
+    std::fseek(file_, static_cast<long>(pos), SEEK_SET);
+}
 
 std::int64_t FileStream::Size() const {
     long here = std::ftell(file_);

@@ -11,7 +11,7 @@
 namespace rtl {
 
 class Stream {
-public:
+  public:
     virtual ~Stream() = default;
     // Reads up to count bytes; returns how many were read (fewer only at the end).
     virtual std::size_t Read(void* buffer, std::size_t count) = 0;
@@ -29,7 +29,7 @@ public:
 
 // A stream over a growable block of memory that it owns.
 class MemoryStream : public Stream {
-public:
+  public:
     MemoryStream() = default;
     explicit MemoryStream(std::vector<std::uint8_t> bytes) : data_(std::move(bytes)) {}
     std::size_t Read(void* buffer, std::size_t count) override;
@@ -39,14 +39,14 @@ public:
     std::int64_t Size() const override { return static_cast<std::int64_t>(data_.size()); }
     const std::vector<std::uint8_t>& Bytes() const { return data_; }
 
-private:
+  private:
     std::vector<std::uint8_t> data_;
     std::int64_t pos_ = 0;
 };
 
 // A read-only stream over bytes that someone else owns (resources compiled into the program).
 class SpanStream : public Stream {
-public:
+  public:
     explicit SpanStream(std::span<const std::uint8_t> bytes) : data_(bytes) {}
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void*, std::size_t) override { return 0; }
@@ -54,7 +54,7 @@ public:
     void SetPosition(std::int64_t pos) override { pos_ = pos < 0 ? 0 : pos; }
     std::int64_t Size() const override { return static_cast<std::int64_t>(data_.size()); }
 
-private:
+  private:
     std::span<const std::uint8_t> data_;
     std::int64_t pos_ = 0;
 };
@@ -62,7 +62,7 @@ private:
 // A file opened for reading or created for writing.
 // Opening failures throw EStreamError("Cannot open file <name>") or ("Cannot create file <name>").
 class FileStream : public Stream {
-public:
+  public:
     enum class Mode { OpenRead, Create };
     FileStream(const std::string& fileName, Mode mode);
     ~FileStream() override;
@@ -74,7 +74,7 @@ public:
     void SetPosition(std::int64_t pos) override;
     std::int64_t Size() const override;
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 

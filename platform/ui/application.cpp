@@ -146,8 +146,8 @@ void Application::RunTimersUntil(std::uint64_t until) {
         std::uint64_t now = std::max(due, host_.NowMs());
         if (timerTrace_) {
             const unsigned interval = next->Interval();
-            timerTrace_->ticks.push_back({next, interval, due * 1000, host_.NowUs(),
-                                          interval ? (now - due) / interval : 0});
+            timerTrace_->ticks.push_back(
+                {next, interval, due * 1000, host_.NowUs(), interval ? (now - due) / interval : 0});
             timerTrace_->names.try_emplace(next, next->Name());
         }
         Guard([&] { next->Fire(due, now); });
@@ -213,10 +213,18 @@ void Application::ChooseMenuItem(MenuItem* item) {
 void Application::HandleEvent(const host::Event& e) {
     if (!mainForm_) return;
     switch (e.type) {
-        case host::Event::Type::MouseDown: MouseDown(e); break;
-        case host::Event::Type::MouseUp: MouseUp(e); break;
-        case host::Event::Type::MouseMove: MouseMove(e); break;
-        case host::Event::Type::KeyDown: KeyDown(e); break;
+        case host::Event::Type::MouseDown:
+            MouseDown(e);
+            break;
+        case host::Event::Type::MouseUp:
+            MouseUp(e);
+            break;
+        case host::Event::Type::MouseMove:
+            MouseMove(e);
+            break;
+        case host::Event::Type::KeyDown:
+            KeyDown(e);
+            break;
         case host::Event::Type::KeyUp:
             if (boxes_.empty() && !openMenu_) {
                 Guard([&] { mainForm_->RouteKeyUp(e.key, e.shift); });
@@ -227,9 +235,15 @@ void Application::HandleEvent(const host::Event& e) {
                 Guard([&] { mainForm_->RouteText(Utf8ToCp1252(e.text)); });
             }
             break;
-        case host::Event::Type::Expose: InvalidateAll(); break;
-        case host::Event::Type::Activate: Guard([&] { mainForm_->Activate(); }); break;
-        case host::Event::Type::Quit: Terminate(); break;
+        case host::Event::Type::Expose:
+            InvalidateAll();
+            break;
+        case host::Event::Type::Activate:
+            Guard([&] { mainForm_->Activate(); });
+            break;
+        case host::Event::Type::Quit:
+            Terminate();
+            break;
     }
 }
 
@@ -274,9 +288,8 @@ void Application::MouseDown(const host::Event& e) {
     host::Rect r = target->ScreenRect();
     int lx = e.x - r.x, ly = e.y - r.y;
     bool ok = true;
-    if (auto* w = dynamic_cast<WinControl*>(target); w && w != &form && w->CanFocus() &&
-                                                      (dynamic_cast<Button*>(w) ||
-                                                       dynamic_cast<Edit*>(w))) {
+    if (auto* w = dynamic_cast<WinControl*>(target);
+        w && w != &form && w->CanFocus() && (dynamic_cast<Button*>(w) || dynamic_cast<Edit*>(w))) {
         try {
             form.SetFocusedControl(w, true);
         } catch (const std::exception& ex) {
@@ -285,7 +298,9 @@ void Application::MouseDown(const host::Event& e) {
         }
     }
     if (!ok) return;
-    int button = e.button == host::MouseButton::Left ? 0 : e.button == host::MouseButton::Right ? 1 : 2;
+    int button = e.button == host::MouseButton::Left    ? 0
+                 : e.button == host::MouseButton::Right ? 1
+                                                        : 2;
     unsigned shift = e.shift | (e.clicks >= 2 ? ssDouble : 0);
     Guard([&] {
         if (target->OnMouseDown) target->OnMouseDown(target, button, shift, lx, ly);
@@ -409,7 +424,8 @@ void Application::KeyDown(const host::Event& e) {
     }
     if (menu && ((e.shift & 4) || e.key == 121 /* F10 */)) {
         for (MenuItem* item : menu->Items()) {
-            if (e.key == 121 || (item->AccessKey() && item->AccessKey() == static_cast<char>(e.key))) {
+            if (e.key == 121 ||
+                (item->AccessKey() && item->AccessKey() == static_cast<char>(e.key))) {
                 OpenMenu(item);
                 return;
             }
@@ -581,7 +597,8 @@ host::Rect Application::BoxRect(std::size_t index) {
 
 host::Rect Application::BoxOkRect(std::size_t index) {
     host::Rect r = BoxRect(index);
-    return {r.x + (r.w - kBoxOkWidth) / 2, r.y + r.h - kBoxOkHeight - 10, kBoxOkWidth, kBoxOkHeight};
+    return {r.x + (r.w - kBoxOkWidth) / 2, r.y + r.h - kBoxOkHeight - 10, kBoxOkWidth,
+            kBoxOkHeight};
 }
 
 void Application::PaintBoxes(Canvas& c) {

@@ -18,14 +18,14 @@ namespace ui {
 enum class BoxIcon { None, Information, Error };
 
 struct MessageBoxState {
-    std::string text;     // code page 1252, as shown
+    std::string text;  // code page 1252, as shown
     std::string caption;
     BoxIcon icon = BoxIcon::None;
     bool okPressed = false;
 };
 
 class Application {
-public:
+  public:
     // VOSTREL_TRACE_TIMERS=FILE in the environment records every timer tick (timer, due
     // time, the time it fired, in the host's microseconds) and writes them to FILE when the
     // application ends.
@@ -92,7 +92,7 @@ public:
     void RemoveTimer(Timer* t);
     bool Started() const { return started_; }
 
-private:
+  private:
     void PaintRect(const host::Rect& r);
     void PaintMenuBar(Canvas& c);
     void PaintMenuPopup(Canvas& c);
@@ -119,7 +119,7 @@ private:
     std::vector<MessageBoxState> boxes_;
     MenuItem* openMenu_ = nullptr;
     int menuHot_ = -1;
-    Control* captured_ = nullptr;        // the object that took the press
+    Control* captured_ = nullptr;  // the object that took the press
     host::MouseButton capturedButton_ = host::MouseButton::Left;
     int capturedClicks_ = 1;
     bool boxOkDown_ = false;

@@ -11,9 +11,7 @@ void Persistent::AssignTo(Persistent& dest) const {
                               dest.ClassName());
 }
 
-bool Persistent::SetProperty(const std::string&, const PropValue&, ReaderContext&) {
-    return false;
-}
+bool Persistent::SetProperty(const std::string&, const PropValue&, ReaderContext&) { return false; }
 
 Persistent* Persistent::GetSubObject(const std::string&) { return nullptr; }
 

@@ -18,7 +18,7 @@ struct ComponentState {
 };
 
 class Component : public Persistent {
-public:
+  public:
     explicit Component(Component* owner);
     ~Component() override;
     Component(const Component&) = delete;
@@ -56,13 +56,13 @@ public:
     // components, last created first.
     void DestroyComponents();
 
-private:
+  private:
     void Insert(Component* child);
     void Remove(Component* child);
 
     std::string name_;
     Component* owner_;
-    std::vector<Component*> components_;           // in order of creation
+    std::vector<Component*> components_;             // in order of creation
     std::vector<std::unique_ptr<Component>> owned_;  // those whose lifetime we hold
     ComponentState state_;
 };

@@ -27,7 +27,7 @@ enum class Cursor { Default, Arrow, Crosshair, IBeam };
 enum class Align { None, Top };
 
 class Control : public Component {
-public:
+  public:
     explicit Control(Component* owner);
     ~Control() override;
     const char* ClassName() const override { return "TControl"; }
@@ -88,7 +88,7 @@ public:
                      ReaderContext& context) override;
     Persistent* GetSubObject(const std::string& name) override;
 
-protected:
+  protected:
     void InheritFont();
 
     WinControl* parent_ = nullptr;
@@ -104,13 +104,13 @@ protected:
 };
 
 class GraphicControl : public Control {
-public:
+  public:
     using Control::Control;
     const char* ClassName() const override { return "TGraphicControl"; }
 };
 
 class WinControl : public Control {
-public:
+  public:
     explicit WinControl(Component* owner);
     ~WinControl() override;
     const char* ClassName() const override { return "TWinControl"; }
@@ -138,7 +138,10 @@ public:
     virtual void KeyUp(std::uint16_t& key, unsigned shift);
     virtual void TextInput(const std::string& cp1252);
     // Called when this control gets the focus; byMouse when a press gave it.
-    virtual void FocusGained(bool byMouse) { (void)byMouse; Invalidate(); }
+    virtual void FocusGained(bool byMouse) {
+        (void)byMouse;
+        Invalidate();
+    }
     virtual void FocusLost() { Invalidate(); }
 
     void SetVisible(bool v) override;
@@ -158,7 +161,7 @@ public:
 
     Align GetAlign() const { return align_; }
 
-protected:
+  protected:
     // Visible and enabled, and so is every parent: what a focusable control needs.
     bool EnabledAndShowing() const;
     // Drawing of the control's own face; the default fills the background colour.

@@ -322,8 +322,12 @@ void Edit::KeyDown(std::uint16_t& key, unsigned shift) {
         case host::vk::Right:
             moveTo((!extend && selLength_ > 0) ? selStart_ + selLength_ : caret + 1);
             break;
-        case host::vk::Home: moveTo(0); break;
-        case host::vk::End: moveTo(len); break;
+        case host::vk::Home:
+            moveTo(0);
+            break;
+        case host::vk::End:
+            moveTo(len);
+            break;
         case host::vk::Back:
             if (selLength_ == 0 && selStart_ > 0) {
                 --selStart_;
@@ -338,7 +342,8 @@ void Edit::KeyDown(std::uint16_t& key, unsigned shift) {
         case 'A':
             if (shift & 2) SelectAll();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -11,7 +11,7 @@ namespace ui {
 // grows or shrinks to the right and downwards); with AutoSize off and Stretch on the picture
 // is scaled into the box; with both off it is drawn at its own size, clipped to the box.
 class Image : public GraphicControl {
-public:
+  public:
     explicit Image(Component* owner);
     const char* ClassName() const override { return "TImage"; }
 
@@ -30,7 +30,7 @@ public:
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;
 
-private:
+  private:
     Picture picture_;
     bool autoSize_ = false;
     bool stretch_ = false;
@@ -40,7 +40,7 @@ private:
 // A text label, sized to its text when AutoSize is on (the default); it paints its
 // background in its parent's colour unless Transparent.
 class Label : public GraphicControl {
-public:
+  public:
     explicit Label(Component* owner);
     const char* ClassName() const override { return "TLabel"; }
     void SetCaption(const std::string& text) override;
@@ -51,7 +51,7 @@ public:
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;
 
-private:
+  private:
     bool autoSize_ = true;
     bool transparent_ = false;
 };
@@ -59,7 +59,7 @@ private:
 enum class BevelCut { None, Lowered, Raised };
 
 class Panel : public WinControl {
-public:
+  public:
     explicit Panel(Component* owner);
     const char* ClassName() const override { return "TPanel"; }
     BevelCut BevelOuter() const { return bevelOuter_; }
@@ -68,10 +68,10 @@ public:
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;
 
-protected:
+  protected:
     void PaintFace(Canvas& canvas) override;
 
-private:
+  private:
     BevelCut bevelOuter_ = BevelCut::Raised;
     BevelCut bevelInner_ = BevelCut::None;
     int bevelWidth_ = 1;
@@ -79,7 +79,7 @@ private:
 
 // A push button: pressed by a click, by Space, or by Enter while it has the focus.
 class Button : public WinControl {
-public:
+  public:
     explicit Button(Component* owner);
     const char* ClassName() const override { return "TButton"; }
     bool CanFocus() const override;
@@ -89,16 +89,16 @@ public:
     void KeyUp(std::uint16_t& key, unsigned shift) override;
     bool Pressed() const { return pressed_; }
 
-protected:
+  protected:
     void PaintFace(Canvas& canvas) override;
 
-private:
+  private:
     bool pressed_ = false;
     bool spaceDown_ = false;
 };
 
 class ListBox : public WinControl {
-public:
+  public:
     explicit ListBox(Component* owner);
     const char* ClassName() const override { return "TListBox"; }
     std::vector<std::string>& Items() { return items_; }
@@ -109,17 +109,17 @@ public:
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;
 
-protected:
+  protected:
     void PaintFace(Canvas& canvas) override;
 
-private:
+  private:
     std::vector<std::string> items_;
     int itemHeight_ = 13;
 };
 
 // A single-line edit box with a caret and a selection. Its text is code page 1252.
 class Edit : public WinControl {
-public:
+  public:
     explicit Edit(Component* owner);
     const char* ClassName() const override { return "TEdit"; }
     const std::string& Text() const { return text_; }
@@ -135,13 +135,13 @@ public:
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;
 
-protected:
+  protected:
     void PaintFace(Canvas& canvas) override;
 
-private:
+  private:
     void ReplaceSelection(const std::string& with);
     std::string text_;
-    int selStart_ = 0;   // caret position when selLength_ is 0
+    int selStart_ = 0;  // caret position when selLength_ is 0
     int selLength_ = 0;
     int anchor_ = 0;
     bool autoSelect_ = true;

@@ -17,7 +17,7 @@ constexpr int kMenuBarHeight = 20;
 enum class WindowState { Normal, Maximized };
 
 class Form : public WinControl {
-public:
+  public:
     explicit Form(Application& app);
     ~Form() override;
     const char* ClassName() const override { return "TForm"; }
@@ -58,7 +58,9 @@ public:
 
     // Event handlers by method name, for the form reader.
     using Method = std::variant<NotifyEvent, KeyEvent, MouseEvent>;
-    void RegisterMethod(const std::string& name, Method method) { methods_[name] = std::move(method); }
+    void RegisterMethod(const std::string& name, Method method) {
+        methods_[name] = std::move(method);
+    }
     const Method* FindMethod(const std::string& name) const;
 
     void SetBounds(int left, int top, int width, int height) override;
@@ -69,7 +71,7 @@ public:
                      ReaderContext& context) override;
     bool SetReference(const std::string& property, Component* target) override;
 
-private:
+  private:
     Application& app_;
     bool keyPreview_ = false;
     WindowState windowState_ = WindowState::Normal;

@@ -9,15 +9,24 @@ namespace ui {
 std::uint32_t ResolveColor(Color c) {
     if ((c & 0xFF000000u) != 0xFF000000u) return c & 0xFFFFFF;
     switch (c) {
-        case clBtnFace: return 0xC0C0C0;
-        case clWindowText: return 0x000000;
-        case clWindow: return 0xFFFFFF;
-        case clBtnShadow: return 0x808080;
-        case clBtnHighlight: return 0xFFFFFF;
-        case clGrayText: return 0x808080;
-        case clHighlight: return 0x000080;
-        case clHighlightText: return 0xFFFFFF;
-        default: return 0x000000;
+        case clBtnFace:
+            return 0xC0C0C0;
+        case clWindowText:
+            return 0x000000;
+        case clWindow:
+            return 0xFFFFFF;
+        case clBtnShadow:
+            return 0x808080;
+        case clBtnHighlight:
+            return 0xFFFFFF;
+        case clGrayText:
+            return 0x808080;
+        case clHighlight:
+            return 0x000080;
+        case clHighlightText:
+            return 0xFFFFFF;
+        default:
+            return 0x000000;
     }
 }
 
@@ -129,7 +138,8 @@ void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, boo
                 if (p != key) dst[i] = p;
             }
         } else {
-            for (int i = 0; i < r.w; ++i) dst[i] = src[cols[static_cast<std::size_t>(i)]] & 0xFFFFFF;
+            for (int i = 0; i < r.w; ++i)
+                dst[i] = src[cols[static_cast<std::size_t>(i)]] & 0xFFFFFF;
         }
     }
 }
@@ -173,10 +183,10 @@ host::Size Canvas::TextExtent(const Font& font, const std::string& text) {
 
 namespace {
 // Code points of bytes 0x80..0x9F in code page 1252 (0 where the byte is undefined).
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {

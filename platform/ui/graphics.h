@@ -21,7 +21,7 @@ std::uint32_t ResolveColor(Color c);
 bool ParseColor(const PropValue& value, Color& out);
 
 class Font : public Persistent {
-public:
+  public:
     const char* ClassName() const override { return "TFont"; }
     std::string name = "MS Sans Serif";
     int pixelHeight = 11;  // 8 pt at 96 dpi
@@ -39,7 +39,7 @@ public:
 // A picture: an immutable bitmap shared by the copies made of it, and the name of where it
 // came from ("form" for one given in the form description, else the template's name).
 class Picture {
-public:
+  public:
     std::shared_ptr<const host::Bitmap> bitmap;
     std::string source;
     bool Empty() const { return !bitmap; }
@@ -60,9 +60,8 @@ struct Framebuffer {
 // Painting target for one control: an origin in the frame and a clip rectangle (both in
 // window coordinates).
 class Canvas {
-public:
-    Canvas(Framebuffer& frame, host::TextRenderer* text, int originX, int originY,
-           host::Rect clip);
+  public:
+    Canvas(Framebuffer& frame, host::TextRenderer* text, int originX, int originY, host::Rect clip);
     Canvas Sub(int left, int top, int width, int height) const;  // a child's canvas
     // The same origin, painting only inside clip (window coordinates) as well.
     Canvas Clipped(const host::Rect& clip) const;
@@ -85,7 +84,7 @@ public:
     host::Size TextExtent(const Font& font, const std::string& text);
     host::TextRenderer* Text() const { return text_; }
 
-private:
+  private:
     Framebuffer& frame_;
     host::TextRenderer* text_;
     int ox_, oy_;

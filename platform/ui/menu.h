@@ -9,7 +9,7 @@
 namespace ui {
 
 class MenuItem : public Component {
-public:
+  public:
     explicit MenuItem(Component* owner);
     const char* ClassName() const override { return "TMenuItem"; }
 
@@ -21,7 +21,10 @@ public:
     // The access letter (upper case), or 0.
     char AccessKey() const;
     const std::vector<MenuItem*>& Items() const { return items_; }
-    void Add(MenuItem* item) { items_.push_back(item); item->parentItem_ = this; }
+    void Add(MenuItem* item) {
+        items_.push_back(item);
+        item->parentItem_ = this;
+    }
     MenuItem* ParentItem() const { return parentItem_; }
 
     // Runs OnClick (the opening handler of a bar item; the command of a list item).
@@ -31,7 +34,7 @@ public:
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;
 
-private:
+  private:
     std::string caption_;
     bool enabled_ = true;
     std::vector<MenuItem*> items_;
@@ -39,13 +42,13 @@ private:
 };
 
 class MainMenu : public Component {
-public:
+  public:
     explicit MainMenu(Component* owner);
     const char* ClassName() const override { return "TMainMenu"; }
     const std::vector<MenuItem*>& Items() const { return items_; }
     void Add(MenuItem* item) { items_.push_back(item); }
 
-private:
+  private:
     std::vector<MenuItem*> items_;
 };
 

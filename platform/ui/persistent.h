@@ -25,15 +25,15 @@ struct PropValue {
     Kind kind = Kind::Integer;
     std::int64_t integer = 0;
     double real = 0;
-    std::string text;                    // String (code page 1252) or Ident
-    std::vector<std::string> items;      // Set members or StringList lines
-    std::vector<std::uint8_t> bytes;     // Binary
-    int line = 0;                        // where it was written, for messages
+    std::string text;                 // String (code page 1252) or Ident
+    std::vector<std::string> items;   // Set members or StringList lines
+    std::vector<std::uint8_t> bytes;  // Binary
+    int line = 0;                     // where it was written, for messages
 };
 
 // What a component's property setter may ask of the reader while it runs.
 class ReaderContext {
-public:
+  public:
     virtual ~ReaderContext() = default;
     // Asks for `property` of `component` to be set to the component named `name` once the
     // whole description has been read; the reader then calls SetReference.
@@ -58,16 +58,15 @@ public:
 
 // Declares binary properties for the reader and writer.
 class Filer {
-public:
+  public:
     virtual ~Filer() = default;
     virtual void DefineBinaryProperty(const std::string& name,
                                       std::function<void(rtl::Stream&)> reader,
-                                      std::function<void(rtl::Stream&)> writer,
-                                      bool hasData) = 0;
+                                      std::function<void(rtl::Stream&)> writer, bool hasData) = 0;
 };
 
 class Persistent {
-public:
+  public:
     virtual ~Persistent() = default;
     virtual const char* ClassName() const { return "TPersistent"; }
 

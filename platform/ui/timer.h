@@ -12,7 +12,7 @@ namespace ui {
 class Application;
 
 class Timer : public Component {
-public:
+  public:
     explicit Timer(Component* owner);
     ~Timer() override;
     const char* ClassName() const override { return "TTimer"; }
@@ -35,7 +35,7 @@ public:
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;
 
-private:
+  private:
     Application* App() const;
     void Arm();
 

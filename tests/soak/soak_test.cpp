@@ -40,8 +40,8 @@ TEST_F(Soak, AnHourOfPlayThroughSeveralGames) {
             S().Execute(pick(0, 1) ? "menu Help1" : "menu HighScore1");
             S().Execute("key 13");  // OK on the panel just shown
         }
-        ASSERT_TRUE(S().App().Boxes().empty()) << "error box at t=" << Now() << ": "
-                                               << S().App().Boxes().front().text;
+        ASSERT_TRUE(S().App().Boxes().empty())
+            << "error box at t=" << Now() << ": " << S().App().Boxes().front().text;
         if (G().Lives == 0) {
             if (F().PanelHigh->Visible() && F().Save->Visible()) {
                 S().Execute("type Soak " + std::to_string(games));

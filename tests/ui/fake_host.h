@@ -6,7 +6,7 @@
 #include "platform/host/host.h"
 
 class FixedText : public host::TextRenderer {
-public:
+  public:
     host::Size Measure(const host::FontSpec& font, const std::string& utf8) override {
         return {static_cast<int>(utf8.size()) * 6, font.pixelHeight + 2};
     }
@@ -17,7 +17,7 @@ public:
 };
 
 class FakeHost : public host::Host {
-public:
+  public:
     std::uint64_t now = 0;
     host::Size screen{1024, 768};
     host::CursorShape cursor = host::CursorShape::Arrow;

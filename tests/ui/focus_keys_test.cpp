@@ -30,9 +30,9 @@ struct KeyScene : Scene {
             log.push_back("form " + std::to_string(key));
             if (key == 37) key = 49;
         };
-        for (ui::WinControl* c : {static_cast<ui::WinControl*>(first),
-                                  static_cast<ui::WinControl*>(second),
-                                  static_cast<ui::WinControl*>(edit)}) {
+        for (ui::WinControl* c :
+             {static_cast<ui::WinControl*>(first), static_cast<ui::WinControl*>(second),
+              static_cast<ui::WinControl*>(edit)}) {
             c->OnKeyUp = [this, c](ui::Component*, std::uint16_t& key, unsigned) {
                 log.push_back(c->Name() + " " + std::to_string(key));
             };

@@ -71,7 +71,9 @@ TEST(Pictures, DrawingLeavesOutTheTransparentColourAndStretches) {
     s.sprite->SetBounds(100, 50, 20, 10);
     s.sprite->SetPicture(p);
     s.app.PaintAll();
-    auto px = [&](int x, int y) { return s.app.Frame().pixels[static_cast<std::size_t>(y * 400 + x)]; };
+    auto px = [&](int x, int y) {
+        return s.app.Frame().pixels[static_cast<std::size_t>(y * 400 + x)];
+    };
     EXPECT_EQ(px(100, 50), 0xFF0000u);
     EXPECT_EQ(px(119, 50), 0xFF0000u);
     EXPECT_EQ(px(100, 59), 0x000080u);  // transparent quarter shows the panel
@@ -87,7 +89,9 @@ TEST(Pictures, UnstretchedPictureIsClippedToItsBoxAndTheBoxToItsParent) {
     auto* img = s.Make<ui::Image>(small, "Img", 100, 50, 6, 3);  // picture is 6x6
     img->SetPicture(Solid(6, 6, 0x0000FF, 0x0000FF));
     s.app.PaintAll();
-    auto px = [&](int x, int y) { return s.app.Frame().pixels[static_cast<std::size_t>(y * 400 + x)]; };
+    auto px = [&](int x, int y) {
+        return s.app.Frame().pixels[static_cast<std::size_t>(y * 400 + x)];
+    };
     EXPECT_EQ(px(105, 52), 0x0000FFu);
     EXPECT_EQ(px(105, 53), 0x00FF00u);  // below the 3-row box
     EXPECT_EQ(px(106, 52), 0x00FF00u);  // right of the 6-column picture
@@ -101,9 +105,12 @@ TEST(Pictures, PanelPaintsCaptionUnderItsPictures) {
     s.panel->GetFont().color = 0xFFFFFF;
     s.app.PaintAll();
     // The fixed-width test font fills a 60 x 13 box at the centre of the panel.
-    auto px = [&](int x, int y) { return s.app.Frame().pixels[static_cast<std::size_t>(y * 400 + x)]; };
+    auto px = [&](int x, int y) {
+        return s.app.Frame().pixels[static_cast<std::size_t>(y * 400 + x)];
+    };
     EXPECT_EQ(px(200, 150), 0xFFFFFFu);
-    s.Make<ui::Image>(s.panel, "Over", 190, 140, 20, 20)->SetPicture(Solid(20, 20, 0x123456, 0x123456));
+    s.Make<ui::Image>(s.panel, "Over", 190, 140, 20, 20)
+        ->SetPicture(Solid(20, 20, 0x123456, 0x123456));
     s.app.PaintAll();
     EXPECT_EQ(px(200, 150), 0x123456u);
 }

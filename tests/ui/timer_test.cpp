@@ -1,12 +1,13 @@
 // Timers: a full period from switching on, no restart when set to the value they have, no
 // drift, no burst after a late loop, and ticks due together in creation order.
+#include "platform/ui/timer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "scene.h"
-#include "platform/ui/timer.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ TEST(Timers, SwitchingOnStartsAFullPeriodAndSettingTheSameValueChangesNothing) {
     ui::Timer* t = s.Add("T", 40, false);
     s.Start();
     s.host.now = 25;
-    t->SetEnabled(true);   // due at 65
+    t->SetEnabled(true);  // due at 65
     s.host.now = 50;
-    t->SetEnabled(true);   // already on: still due at 65
+    t->SetEnabled(true);  // already on: still due at 65
     s.app.RunTimersUntil(64);
     EXPECT_TRUE(s.log.empty());
     s.app.RunTimersUntil(105);
