@@ -33,10 +33,10 @@ namespace {
 
 class Cells : public host::TextRenderer {
   public:
-    host::Size Measure(const host::FontSpec& font, const std::string& utf8) override {
+    host::Size Measure(const host::FontRequest& font, const std::string& utf8) override {
         return {static_cast<int>(utf8.size()) * 6, font.pixelHeight + 2};
     }
-    host::TextMask Render(const host::FontSpec&, const std::string&) override { return {}; }
+    host::TextMask Render(const host::FontRequest&, const std::string&) override { return {}; }
 };
 
 class QuietHost : public host::Host {

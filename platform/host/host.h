@@ -68,12 +68,12 @@ struct TextMask {
     std::vector<std::uint8_t> alpha;
 };
 
-struct FontSpec {
+struct FontRequest {
     std::string family;  // e.g. "Arial", "MS Sans Serif", "Times New Roman"
     int pixelHeight = 11;
     bool bold = false;
     bool italic = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontRequest&) const = default;
 };
 
 // Turns text into pixels. Both hosts use the same one, so that screenshots of the headless
@@ -82,8 +82,8 @@ class TextRenderer {
   public:
     virtual ~TextRenderer() = default;
     // Width and line height of text (UTF-8) in the font.
-    virtual Size Measure(const FontSpec& font, const std::string& utf8) = 0;
-    virtual TextMask Render(const FontSpec& font, const std::string& utf8) = 0;
+    virtual Size Measure(const FontRequest& font, const std::string& utf8) = 0;
+    virtual TextMask Render(const FontRequest& font, const std::string& utf8) = 0;
 };
 
 class Host {

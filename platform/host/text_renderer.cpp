@@ -138,13 +138,13 @@ struct TtfTextRenderer::Impl {
     std::unordered_map<std::string, std::list<Entry>::iterator> index;
     std::size_t cached = 0;
 
-    TTF_Font* Font(const FontSpec& spec) {
-        FontKey key{spec.family, spec.pixelHeight, spec.bold, spec.italic};
+    TTF_Font* Font(const FontRequest& request) {
+        FontKey key{request.family, request.pixelHeight, request.bold, request.italic};
         auto it = open.find(key);
         if (it != open.end()) return it->second.get();
-        FontFace face = fonts->Resolve(spec.family, spec.bold, spec.italic);
+        FontFace face = fonts->Resolve(request.family, request.bold, request.italic);
         // At 72 dpi a point is a pixel, so the size is the em height in pixels.
-        TTF_Font* font = TTF_OpenFontIndexDPI(face.file.c_str(), std::max(1, spec.pixelHeight),
+        TTF_Font* font = TTF_OpenFontIndexDPI(face.file.c_str(), std::max(1, request.pixelHeight),
                                               face.index, 72, 72);
         if (!font) throw rtl::Exception("Cannot open font " + face.file + ": " + TTF_GetError());
         int style = TTF_STYLE_NORMAL;
@@ -154,12 +154,12 @@ struct TtfTextRenderer::Impl {
         return open.emplace(key, std::unique_ptr<TTF_Font, FontDeleter>(font)).first->second.get();
     }
 
-    static std::string MaskKey(const FontSpec& spec, const std::string& text) {
-        std::string key = spec.family;
+    static std::string MaskKey(const FontRequest& request, const std::string& text) {
+        std::string key = request.family;
         key += '\0';
-        key += std::to_string(spec.pixelHeight);
-        key += spec.bold ? 'b' : '-';
-        key += spec.italic ? 'i' : '-';
+        key += std::to_string(request.pixelHeight);
+        key += request.bold ? 'b' : '-';
+        key += request.italic ? 'i' : '-';
         key += '\0';
         key += text;
         return key;
@@ -190,8 +190,8 @@ struct TtfTextRenderer::Impl {
         index.emplace(lru.front().key, lru.begin());
     }
 
-    Size MeasureUncached(const FontSpec& spec, const std::string& text) {
-        TTF_Font* font = Font(spec);
+    Size MeasureUncached(const FontRequest& request, const std::string& text) {
+        TTF_Font* font = Font(request);
         int w = 0, h = 0;
         if (!text.empty() && TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
             throw rtl::Exception(std::string("Cannot measure text: ") + TTF_GetError());
@@ -215,7 +215,7 @@ TtfTextRenderer::~TtfTextRenderer() {
     TTF_Quit();
 }
 
-Size TtfTextRenderer::Measure(const FontSpec& font, const std::string& utf8) {
+Size TtfTextRenderer::Measure(const FontRequest& font, const std::string& utf8) {
     std::string key = Impl::MaskKey(font, utf8);
     if (Impl::Entry* e = impl_->Find(key)) return e->size;
     Impl::Entry entry;
@@ -226,7 +226,7 @@ Size TtfTextRenderer::Measure(const FontSpec& font, const std::string& utf8) {
     return size;
 }
 
-TextMask TtfTextRenderer::Render(const FontSpec& font, const std::string& utf8) {
+TextMask TtfTextRenderer::Render(const FontRequest& font, const std::string& utf8) {
     std::string key = Impl::MaskKey(font, utf8);
     if (Impl::Entry* e = impl_->Find(key); e && e->rendered) return e->mask;
 

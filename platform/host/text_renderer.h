@@ -41,7 +41,7 @@ class FontResolver {
 };
 
 // Anti-aliased text at the font's pixel height as its em height. Opened fonts are kept per
-// FontSpec; rendered masks are kept per (font, text) up to a byte budget, least recently
+// FontRequest; rendered masks are kept per (font, text) up to a byte budget, least recently
 // used first out.
 class TtfTextRenderer : public TextRenderer {
   public:
@@ -55,10 +55,10 @@ class TtfTextRenderer : public TextRenderer {
     TtfTextRenderer& operator=(const TtfTextRenderer&) = delete;
 
     // Width of the text as Render draws it, and the font's line height (also for "").
-    Size Measure(const FontSpec& font, const std::string& utf8) override;
+    Size Measure(const FontRequest& font, const std::string& utf8) override;
     // A mask of Measure's size; empty text gives width 0 and no pixels. Throws
     // rtl::Exception when the font cannot be found or opened.
-    TextMask Render(const FontSpec& font, const std::string& utf8) override;
+    TextMask Render(const FontRequest& font, const std::string& utf8) override;
 
     // Bytes the mask cache holds now (never above its budget).
     std::size_t CachedBytes() const;

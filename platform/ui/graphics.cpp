@@ -146,7 +146,7 @@ void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, boo
 
 void Canvas::TextOut(const Font& font, int x, int y, const std::string& text, Color color) {
     if (!text_ || text.empty()) return;
-    host::TextMask mask = text_->Render(font.Spec(), Cp1252ToUtf8(text));
+    host::TextMask mask = text_->Render(font.Request(), Cp1252ToUtf8(text));
     host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, mask.width, mask.height});
     if (r.Empty()) return;
     std::uint32_t rgb = ResolveColor(color);
@@ -171,14 +171,14 @@ void Canvas::TextOut(const Font& font, int x, int y, const std::string& text, Co
         }
     }
     if (font.underline) {
-        host::Size s = text_->Measure(font.Spec(), Cp1252ToUtf8(text));
+        host::Size s = text_->Measure(font.Request(), Cp1252ToUtf8(text));
         HLine(x, y + s.h - 2, s.w, color);
     }
 }
 
 host::Size Canvas::TextExtent(const Font& font, const std::string& text) {
     if (!text_) return {0, font.pixelHeight};
-    return text_->Measure(font.Spec(), Cp1252ToUtf8(text));
+    return text_->Measure(font.Request(), Cp1252ToUtf8(text));
 }
 
 namespace {

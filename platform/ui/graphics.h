@@ -30,7 +30,7 @@ class Font : public Persistent {
     bool underline = false;
     Color color = clWindowText;
 
-    host::FontSpec Spec() const { return {name, pixelHeight, bold, italic}; }
+    host::FontRequest Request() const { return {name, pixelHeight, bold, italic}; }
     void AssignTo(Persistent& dest) const override;
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;

@@ -10,8 +10,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using host::FontRequest;
 using host::FontResolver;
-using host::FontSpec;
 using host::TtfTextRenderer;
 
 const char kLiberation[] = "/usr/share/fonts/truetype/liberation2";
@@ -88,7 +88,7 @@ TEST(FontResolver, NoFontAtAllNamesTheFamily) {
 }
 
 struct TextCase {
-    FontSpec font;
+    FontRequest font;
     std::string text;
 };
 
@@ -122,7 +122,7 @@ TEST(TtfTextRenderer, MeasureMatchesRender) {
 TEST(TtfTextRenderer, MeasureMatchesRenderWithMadeUpStyles) {
     FontDir dir({fs::path(kLiberation) / "LiberationSans-Regular.ttf"});
     TtfTextRenderer text(std::make_unique<FontResolver>(std::vector<std::string>{dir.Path()}));
-    const FontSpec font{"Arial", 19, true, true};
+    const FontRequest font{"Arial", 19, true, true};
     const host::TextMask mask = text.Render(font, "Vostrel II");
     EXPECT_EQ(text.Measure(font, "Vostrel II").w, mask.width);
     EXPECT_GT(mask.width, text.Measure({"Arial", 19}, "Vostrel II").w);
@@ -160,7 +160,7 @@ TEST(TtfTextRenderer, RendersAntiAliasedInk) {
 TEST(TtfTextRenderer, CacheStaysWithinItsBudgetAndGivesTheSameMasks) {
     const std::size_t budget = 6000;
     TtfTextRenderer text(std::make_unique<FontResolver>(), budget);
-    const FontSpec font{"Arial", 16};
+    const FontRequest font{"Arial", 16};
     const host::TextMask first = text.Render(font, "Score: 0");
     for (int i = 0; i < 200; ++i) {
         text.Render(font, "Score: " + std::to_string(i * 37));

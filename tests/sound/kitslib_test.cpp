@@ -14,10 +14,10 @@ namespace {
 using soundtest::Bytes;
 using soundtest::MakeStream;
 using soundtest::ReadInto;
-using soundtest::RecordSpec;
+using soundtest::RecordFields;
 
-RecordSpec Record(std::string name, Bytes data, std::int32_t volume = 0) {
-    RecordSpec r;
+RecordFields Record(std::string name, Bytes data, std::int32_t volume = 0) {
+    RecordFields r;
     r.name = std::move(name);
     r.data = std::move(data);
     r.volume = volume;
@@ -33,10 +33,10 @@ TEST(SoundListReadTest, FailuresLeaveAnEmptyListWithTheirMessages) {
         Bytes stream;
         const char* message;
     };
-    RecordSpec empty = Record("empty", Bytes{});
-    RecordSpec negative = Record("neg", Bytes(8, 1));
+    RecordFields empty = Record("empty", Bytes{});
+    RecordFields negative = Record("neg", Bytes(8, 1));
     negative.dataLength = -5;
-    RecordSpec longer = Record("long", Bytes(10, 1));
+    RecordFields longer = Record("long", Bytes(10, 1));
     longer.dataLength = 11;
     Bytes inHeader = MakeStream({Record("a", Bytes(4, 1))});
     inHeader.resize(8 + 30);

@@ -17,7 +17,7 @@ using soundtest::BankBytes;
 using soundtest::Bytes;
 using soundtest::Chain;
 using soundtest::MakeStream;
-using soundtest::RecordSpec;
+using soundtest::RecordFields;
 
 const std::int32_t kStoredVolumes[13] = {-842, 0,     -1737, -1842, -1316, 0, -1000,
                                          0,    -1421, -842,  -947,  -1000, 0};
@@ -54,7 +54,7 @@ bool AllAtStoredSettings(TKitAudio& audio) {
 }
 
 Bytes SmallLibrary(int sounds) {
-    std::vector<RecordSpec> records(static_cast<std::size_t>(sounds));
+    std::vector<RecordFields> records(static_cast<std::size_t>(sounds));
     for (auto& r : records) {
         r.data = Bytes(2000, 0xC0);
         r.volume = -300;
@@ -141,7 +141,7 @@ TEST(AudioStartTest, RefusedPrimaryFormatStillPlaysEverySound) {
 }
 
 TEST(AudioStartTest, SoundTheDeviceCannotTakeStopsTheStartAndKeepsNoBuffers) {
-    std::vector<RecordSpec> records(3);
+    std::vector<RecordFields> records(3);
     records[1].tag = 2;  // not PCM
     Chain chain(MakeStream(records));
     EXPECT_RTL_MESSAGE(chain.Start(), "CreateSoundBuffer Failed");

@@ -36,7 +36,7 @@ inline void Put(Bytes& out, std::uint32_t v, int width) {
 
 // One record of a hand-made stream. dataLength is what the header claims; data is what
 // follows it (the two may disagree on purpose).
-struct RecordSpec {
+struct RecordFields {
     std::uint16_t tag = 1, channels = 1;
     std::uint32_t rate = 11025;
     std::int32_t pan = 0, volume = 0;
@@ -46,10 +46,10 @@ struct RecordSpec {
 };
 
 inline Bytes MakeStream(const char magic[4], std::int32_t count,
-                        const std::vector<RecordSpec>& records) {
+                        const std::vector<RecordFields>& records) {
     Bytes out(magic, magic + 4);
     Put(out, static_cast<std::uint32_t>(count), 4);
-    for (const RecordSpec& r : records) {
+    for (const RecordFields& r : records) {
         Put(out, r.tag, 2);
         Put(out, r.channels, 2);
         Put(out, r.rate, 4);
@@ -72,7 +72,7 @@ inline Bytes MakeStream(const char magic[4], std::int32_t count,
     return out;
 }
 
-inline Bytes MakeStream(const std::vector<RecordSpec>& records) {
+inline Bytes MakeStream(const std::vector<RecordFields>& records) {
     return MakeStream("SL10", static_cast<std::int32_t>(records.size()), records);
 }
 

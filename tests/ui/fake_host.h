@@ -7,10 +7,10 @@
 
 class FixedText : public host::TextRenderer {
   public:
-    host::Size Measure(const host::FontSpec& font, const std::string& utf8) override {
+    host::Size Measure(const host::FontRequest& font, const std::string& utf8) override {
         return {static_cast<int>(utf8.size()) * 6, font.pixelHeight + 2};
     }
-    host::TextMask Render(const host::FontSpec& font, const std::string& utf8) override {
+    host::TextMask Render(const host::FontRequest& font, const std::string& utf8) override {
         host::Size s = Measure(font, utf8);
         return {s.w, s.h, std::vector<std::uint8_t>(static_cast<std::size_t>(s.w * s.h), 255)};
     }
