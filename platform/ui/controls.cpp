@@ -70,8 +70,7 @@ void Label::AdjustSize() {
     if (!autoSize_) return;
     Form* form = GetForm();
     if (!form) return;
-    Canvas probe(form->App().Frame(), &form->App().Text(), 0, 0, {0, 0, 0, 0});
-    host::Size s = probe.TextExtent(font_, caption_.empty() ? std::string(" ") : caption_);
+    host::Size s = form->App().TextExtent(font_, caption_.empty() ? std::string(" ") : caption_);
     SetBounds(left_, top_, caption_.empty() ? 0 : s.w, s.h);
 }
 
@@ -276,9 +275,8 @@ void Edit::MouseDown(host::MouseButton button, int clicks, int x, int) {
     Form* form = GetForm();
     int pos = static_cast<int>(text_.size());
     if (form) {
-        Canvas probe(form->App().Frame(), &form->App().Text(), 0, 0, {0, 0, 0, 0});
         for (int i = 0; i <= static_cast<int>(text_.size()); ++i) {
-            int w = probe.TextExtent(font_, text_.substr(0, static_cast<std::size_t>(i))).w;
+            int w = form->App().TextExtent(font_, text_.substr(0, static_cast<std::size_t>(i))).w;
             if (w + 3 >= x) {
                 pos = i;
                 break;

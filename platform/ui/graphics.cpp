@@ -171,14 +171,18 @@ void Canvas::TextOut(const Font& font, int x, int y, const std::string& text, Co
         }
     }
     if (font.underline) {
-        host::Size s = text_->Measure(font.Request(), Cp1252ToUtf8(text));
+        host::Size s = TextExtent(font, text);
         HLine(x, y + s.h - 2, s.w, color);
     }
 }
 
 host::Size Canvas::TextExtent(const Font& font, const std::string& text) {
-    if (!text_) return {0, font.pixelHeight};
-    return text_->Measure(font.Request(), Cp1252ToUtf8(text));
+    return ui::TextExtent(text_, font, text);
+}
+
+host::Size TextExtent(host::TextRenderer* text, const Font& font, const std::string& cp1252) {
+    if (!text) return {0, font.pixelHeight};
+    return text->Measure(font.Request(), Cp1252ToUtf8(cp1252));
 }
 
 namespace {

@@ -91,6 +91,9 @@ class Canvas {
     host::Rect clip_;
 };
 
+// Width and line height of text (code page 1252) in the font; without a renderer, no width.
+host::Size TextExtent(host::TextRenderer* text, const Font& font, const std::string& cp1252);
+
 // Code page 1252 to UTF-8 and back; characters 1252 cannot hold become '?'.
 std::string Cp1252ToUtf8(const std::string& text);
 std::string Utf8ToCp1252(const std::string& text);
