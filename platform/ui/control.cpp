@@ -185,9 +185,19 @@ void WinControl::SetBounds(int left, int top, int width, int height) {
     if (align_ == Align::Top && parent_) {
         left = 0;
         top = 0;
-        width = dynamic_cast<Form*>(parent_) ? parent_->Width() : parent_->Width();
+        width = parent_->Width();
     }
+    const int oldWidth = width_;
     Control::SetBounds(left, top, width, height);
+    if (width_ != oldWidth) AlignChildren();
+}
+
+void WinControl::AlignChildren() {
+    for (Control* c : children_) {
+        if (auto* w = dynamic_cast<WinControl*>(c); w && w->GetAlign() == Align::Top) {
+            w->SetBounds(0, 0, width_, w->Height());
+        }
+    }
 }
 
 Control* WinControl::ControlAtPoint(int x, int y) {

@@ -162,6 +162,8 @@ class WinControl : public Control {
     Align GetAlign() const { return align_; }
 
   protected:
+    // Children aligned to the top edge take this control's width.
+    void AlignChildren();
     // Visible and enabled, and so is every parent: what a focusable control needs.
     bool EnabledAndShowing() const;
     // Drawing of the control's own face; the default fills the background colour.

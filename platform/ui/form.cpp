@@ -133,11 +133,7 @@ void Form::SetBounds(int left, int top, int width, int height) {
     height_ = height;
     if (!resized) return;
     app_.WindowResized(width, height);
-    for (Control* c : children_) {
-        if (auto* w = dynamic_cast<WinControl*>(c); w && w->GetAlign() == Align::Top) {
-            w->SetBounds(0, 0, width, w->Height());
-        }
-    }
+    AlignChildren();
     if (OnResize && !State().loading) OnResize(this);
 }
 
