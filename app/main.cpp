@@ -9,7 +9,6 @@
 #include "platform/host/sdl_audio_output.h"
 #include "platform/host/sdl_host.h"
 #include "platform/rtl/exception.h"
-#include "platform/rtl/resources.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
 
@@ -29,19 +28,11 @@ int main() {
     std::unique_ptr<host::SdlHost> host;
     std::unique_ptr<ui::Application> app;
     std::unique_ptr<TForm1> form;
-    host::Bitmap icon;
     try {
         host = std::make_unique<host::SdlHost>();
         ds::SetDeviceFactory(host::SdlAudioDevice());
         app = std::make_unique<ui::Application>(*host);
-        app->SetTitle(kTitle);
-        if (auto bytes = rtl::FindResource("Icon.bmp"); !bytes.empty()) {
-            icon = host->DecodeBmp(bytes);
-            app->SetIcon(&icon);
-        }
-        form = std::make_unique<TForm1>(*app);
-        LoadForm1(*form);
-        form->BindComponents();
+        form = CreateForm1(*app);
     } catch (const std::exception& e) {
         // The form or its audio could not be built: the program does not start.
         form.reset();
@@ -49,10 +40,7 @@ int main() {
         return 1;
     }
 
-    app->Guard([&] {
-        if (form->OnCreate) form->OnCreate(form.get());
-    });
-    app->Start(*form);
+    StartForm1(*form);
     app->Run();
     // The audio component gives back its buffers and the device with the form.
     form.reset();

@@ -8,6 +8,7 @@
 //   scores/    the high-score table and the name entry
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/random.h"
@@ -157,3 +158,10 @@ void RegisterForm1Classes(ui::ClassRegistry& registry);
 // naming the component, the property and the line; a failure of the audio start-up comes as
 // the audio component raised it. BindComponents is left to the caller.
 void LoadForm1(TForm1& form);
+
+// Program start, the same for the game and for vostrel-sim. CreateForm1 titles the application
+// "Vostrel", creates Form1 from its description and binds its controls; what it throws keeps
+// the program from starting. StartForm1 runs FormCreate (a failure goes to the error box and
+// the window still opens), then shows and activates the window, the timers counting from now.
+std::unique_ptr<TForm1> CreateForm1(ui::Application& app);
+void StartForm1(TForm1& form);

@@ -1,4 +1,6 @@
-// The classes of the form description, and reading the description into the form.
+// The classes of the form description, reading the description into the form, and the
+// program's start-up around it.
+#include <memory>
 #include <string_view>
 
 #include "game/Form1.h"
@@ -21,4 +23,19 @@ void LoadForm1(TForm1& form) {
     RegisterForm1Classes(registry);
     ui::ReadForm(form, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                  registry);
+}
+
+std::unique_ptr<TForm1> CreateForm1(ui::Application& app) {
+    app.SetTitle("Vostrel");
+    auto form = std::make_unique<TForm1>(app);
+    LoadForm1(*form);
+    form->BindComponents();
+    return form;
+}
+
+void StartForm1(TForm1& form) {
+    form.App().Guard([&] {
+        if (form.OnCreate) form.OnCreate(&form);
+    });
+    form.App().Start(form);
 }

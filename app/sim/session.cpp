@@ -8,7 +8,6 @@
 #include "platform/dsound/device.h"
 #include "platform/host/headless_host.h"
 #include "platform/rtl/exception.h"
-#include "platform/rtl/resources.h"
 #include "platform/ui/graphics.h"
 #include "sound/KitSnd.h"
 
@@ -46,22 +45,12 @@ SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
 
     host_ = std::make_unique<host::HeadlessHost>(options.screen);
     app_ = std::make_unique<ui::Application>(*host_);
-    app_->SetTitle("Vostrel");
-    if (auto bytes = rtl::FindResource("Icon.bmp"); !bytes.empty()) {
-        icon_ = host_->DecodeBmp(bytes);
-        app_->SetIcon(&icon_);
-    }
-    form_ = std::make_unique<TForm1>(*app_);
     // A failure here (the description, the sound device) keeps the program from starting.
-    LoadForm1(*form_);
-    form_->BindComponents();
+    form_ = CreateForm1(*app_);
     form_->KitAudio1->Trace = [this](const char* op, int index) {
         sounds_.emplace_back(op, index);
     };
-    app_->Guard([&] {
-        if (form_->OnCreate) form_->OnCreate(form_.get());
-    });
-    app_->Start(*form_);
+    StartForm1(*form_);
 }
 
 SimSession::~SimSession() {

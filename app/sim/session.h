@@ -79,7 +79,6 @@ class SimSession {
     std::ostream& out_;
     std::uint64_t now_ = 0;
     std::unique_ptr<host::HeadlessHost> host_;
-    host::Bitmap icon_;
     std::unique_ptr<ui::Application> app_;
     std::unique_ptr<TForm1> form_;
     std::vector<std::pair<std::string, int>> sounds_;  // since the last dump

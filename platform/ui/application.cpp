@@ -102,7 +102,8 @@ void Application::RemoveTimer(Timer* t) {
 void Application::Start(Form& mainForm) {
     mainForm_ = &mainForm;
     frame_.Resize(mainForm.Width(), mainForm.Height());
-    host_.ShowWindow(title_, {mainForm.Width(), mainForm.Height()}, icon_);
+    host_.ShowWindow(title_, {mainForm.Width(), mainForm.Height()},
+                     mainForm.Icon().Empty() ? nullptr : mainForm.Icon().bitmap.get());
     started_ = true;
     std::uint64_t now = host_.NowMs();
     for (Timer* t : timers_) t->Start(now);
@@ -495,9 +496,8 @@ host::Rect Application::MenuBarItemRect(std::size_t index) {
     Font f = MenuFont();
     int x = 0;
     const auto& items = mainForm_->Menu()->Items();
-    Canvas probe(frame_, &Text(), 0, 0, {0, 0, 0, 0});
     for (std::size_t i = 0; i < items.size(); ++i) {
-        int w = probe.TextExtent(f, StripAccel(items[i]->Caption(), nullptr)).w + 14;
+        int w = TextExtent(f, StripAccel(items[i]->Caption(), nullptr)).w + 14;
         if (i == index) return {x + 2, 1, w, kMenuBarHeight - 2};
         x += w;
     }
@@ -530,10 +530,9 @@ host::Rect Application::PopupRect() {
     auto it = std::find(bar.begin(), bar.end(), openMenu_);
     host::Rect item = MenuBarItemRect(static_cast<std::size_t>(it - bar.begin()));
     Font f = MenuFont();
-    Canvas probe(frame_, &Text(), 0, 0, {0, 0, 0, 0});
     int w = 100, h = 6;
     for (MenuItem* sub : openMenu_->Items()) {
-        w = std::max(w, probe.TextExtent(f, StripAccel(sub->Caption(), nullptr)).w + 40);
+        w = std::max(w, TextExtent(f, StripAccel(sub->Caption(), nullptr)).w + 40);
         h += sub->IsSeparator() ? kPopupSeparatorHeight : kPopupItemHeight;
     }
     return {item.x, kMenuBarHeight - 1, w, h};
@@ -586,10 +585,9 @@ void Application::PaintMenuPopup(Canvas& c) {
 host::Rect Application::BoxRect(std::size_t index) {
     const MessageBoxState& b = boxes_[index];
     Font f = MenuFont();
-    Canvas probe(frame_, &Text(), 0, 0, {0, 0, 0, 0});
-    host::Size ts = probe.TextExtent(f, b.text);
+    host::Size ts = TextExtent(f, b.text);
     int iconW = b.icon == BoxIcon::None ? 0 : 44;
-    int w = std::max(std::max(ts.w + iconW + 40, 200), probe.TextExtent(f, b.caption).w + 60);
+    int w = std::max(std::max(ts.w + iconW + 40, 200), TextExtent(f, b.caption).w + 60);
     int h = 18 + std::max(ts.h, iconW ? 32 : 0) + 30 + kBoxOkHeight + 12;
     int off = static_cast<int>(index) * 16;
     return {(frame_.width - w) / 2 + off, (frame_.height - h) / 2 + off, w, h};

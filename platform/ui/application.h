@@ -34,14 +34,18 @@ class Application {
 
     host::Host& Host() { return host_; }
     host::TextRenderer& Text() { return host_.Text(); }
+    // Width and line height of text (code page 1252) in the font.
+    host::Size TextExtent(const Font& font, const std::string& text) {
+        return ui::TextExtent(&Text(), font, text);
+    }
     const std::string& Title() const { return title_; }
     void SetTitle(std::string t) { title_ = std::move(t); }
-    void SetIcon(const host::Bitmap* icon) { icon_ = icon; }
 
     // The time handlers run at: during a tick, its due time; otherwise the clock.
     std::uint64_t Now();
 
-    // Shows the main form's window, activates it and starts the timers at the current time.
+    // Shows the main form's window, with the form's icon, activates it and starts the timers
+    // at the current time.
     void Start(Form& mainForm);
     Form* MainForm() const { return mainForm_; }
     // Runs the message loop until Terminate.
@@ -110,7 +114,6 @@ class Application {
 
     host::Host& host_;
     std::string title_;
-    const host::Bitmap* icon_ = nullptr;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
     bool started_ = false;
