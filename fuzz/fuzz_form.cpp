@@ -19,6 +19,7 @@
 #include "platform/ui/form_reader.h"
 #include "sound/KitSnd.h"
 #include "sound/kitslib.h"
+#include "tests/ui/fake_host.h"
 
 namespace rtl {
 // Every picture resource exists; the host below makes a small picture of any bytes.
@@ -31,33 +32,12 @@ std::span<const std::uint8_t> FindResource(std::string_view name) {
 
 namespace {
 
-class Cells : public host::TextRenderer {
+class QuietHost : public FakeHost {
   public:
-    host::Size Measure(const host::FontRequest& font, const std::string& utf8) override {
-        return {static_cast<int>(utf8.size()) * 6, font.pixelHeight + 2};
-    }
-    host::TextMask Render(const host::FontRequest&, const std::string&) override { return {}; }
-};
-
-class QuietHost : public host::Host {
-  public:
-    std::uint64_t NowMs() override { return 0; }
-    std::optional<host::Event> WaitEvent(std::optional<std::uint64_t>) override { return {}; }
-    void ShowWindow(const std::string&, const host::Size&, const host::Bitmap*) override {}
-    host::Size Maximize() override { return {640, 480}; }
-    host::Size ScreenSize() override { return {640, 480}; }
-    void Present(std::span<const std::uint32_t>, const host::Size&,
-                 std::span<const host::Rect>) override {}
-    void SetCursor(host::CursorShape) override {}
-    void StartTextInput() override {}
-    void StopTextInput() override {}
+    QuietHost() { screen = {640, 480}; }
     host::Bitmap DecodeBmp(std::span<const std::uint8_t>) override {
         return {2, 3, 4, std::vector<std::uint32_t>(6, 0xFFFFFF)};
     }
-    host::TextRenderer& Text() override { return text_; }
-
-  private:
-    Cells text_;
 };
 
 // A window whose size is only numbers: a description may ask for any size, and the frame it

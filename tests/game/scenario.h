@@ -21,6 +21,7 @@
 
 #include "app/sim/session.h"
 #include "game/Form1.h"
+#include "tests/support/temp_dir.h"
 
 namespace scenario {
 
@@ -34,20 +35,14 @@ constexpr int kWaterTop = 48;
 class Scenario : public testing::Test {
   protected:
     void SetUp() override {
-        oldDir_ = std::filesystem::current_path();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vostrel-game-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        scratch_ = std::make_unique<testing_support::ScratchDir>();
+        dir_ = scratch_->Path();
         Start();
     }
 
     void TearDown() override {
         session_.reset();
-        std::filesystem::current_path(oldDir_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        scratch_.reset();
     }
 
     // Builds the game afresh (after writing a high-score file, or with other options).
@@ -117,7 +112,8 @@ class Scenario : public testing::Test {
         G().SubMineState[0] = 0;
     }
 
-    std::filesystem::path dir_, oldDir_;
+    std::unique_ptr<testing_support::ScratchDir> scratch_;
+    std::filesystem::path dir_;
     std::ostringstream out_;
     std::unique_ptr<sim::SimSession> session_;
 };

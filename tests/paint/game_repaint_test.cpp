@@ -9,26 +9,11 @@
 #include <vector>
 
 #include "app/sim/session.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-class ScratchDir {
-  public:
-    ScratchDir() : old_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-paint-XXXXXX");
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchDir() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-
-  private:
-    std::filesystem::path old_, path_;
-};
+using testing_support::ScratchDir;
 
 // Plays to virtual time `until`, a tick at a time, checking each frame; false at the first
 // frame that differs, with where it differs in *where.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/textfile.h"
-#include "tests/rtl/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/exception.h"
-#include "tests/rtl/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "platform/rtl/exception.h"
 #include "scores/highscores.h"
-#include "tests/rtl/temp_dir.h"
 #include "tests/scores/table_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace simtest {
 
 inline std::string ReadFile(const std::filesystem::path& path) {
@@ -25,26 +27,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A fresh directory that is the current one for the object's life.
-class ScratchDir {
-  public:
-    ScratchDir() : old_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-sim-XXXXXX");
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchDir() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path old_;
-    std::filesystem::path path_;
-};
+using testing_support::ScratchDir;
 
 struct RunResult {
     int status = -1;  // the exit status, or -1 when it did not exit normally

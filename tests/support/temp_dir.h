@@ -1,5 +1,5 @@
 #pragma once
-// A scratch directory for one test, removed with everything in it afterwards.
+// Scratch directories for tests, removed with everything in them afterwards.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -45,6 +45,22 @@ class TempDir {
 
   private:
     std::string path_;
+};
+
+// A scratch directory that is the current directory for its life: the game reads and writes
+// its high-score file there.
+class ScratchDir {
+  public:
+    ScratchDir() : old_(std::filesystem::current_path()) { std::filesystem::current_path(Path()); }
+    ~ScratchDir() { std::filesystem::current_path(old_); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::filesystem::path Path() const { return dir_.Path(); }
+
+  private:
+    std::filesystem::path old_;
+    TempDir dir_;  // made before and removed after the change of directory
 };
 
 }  // namespace testing_support

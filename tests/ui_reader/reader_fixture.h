@@ -16,34 +16,15 @@
 #include "platform/ui/form_reader.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/timer.h"
+#include "tests/ui/fake_host.h"
 
 namespace reader_test {
 
 using Log = std::vector<std::string>;
 
-class CellText : public host::TextRenderer {
+// Pictures are two bytes: their width and height.
+class TinyPictureHost : public FakeHost {
   public:
-    host::Size Measure(const host::FontRequest& font, const std::string& utf8) override {
-        return {static_cast<int>(utf8.size()) * 6, font.pixelHeight + 2};
-    }
-    host::TextMask Render(const host::FontRequest& font, const std::string& utf8) override {
-        host::Size s = Measure(font, utf8);
-        return {s.w, s.h, std::vector<std::uint8_t>(static_cast<std::size_t>(s.w * s.h), 255)};
-    }
-};
-
-class TinyPictureHost : public host::Host {
-  public:
-    std::uint64_t NowMs() override { return 0; }
-    std::optional<host::Event> WaitEvent(std::optional<std::uint64_t>) override { return {}; }
-    void ShowWindow(const std::string&, const host::Size&, const host::Bitmap*) override {}
-    host::Size Maximize() override { return {1024, 768}; }
-    host::Size ScreenSize() override { return {1024, 768}; }
-    void Present(std::span<const std::uint32_t>, const host::Size&,
-                 std::span<const host::Rect>) override {}
-    void SetCursor(host::CursorShape) override {}
-    void StartTextInput() override {}
-    void StopTextInput() override {}
     host::Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) override {
         if (bytes.size() != 2) throw rtl::Exception("Bitmap image is not valid");
         host::Bitmap b;
@@ -53,8 +34,6 @@ class TinyPictureHost : public host::Host {
         b.pixels.assign(static_cast<std::size_t>(b.width * b.height), 0xFFFFFF);
         return b;
     }
-    host::TextRenderer& Text() override { return text; }
-    CellText text;
 };
 
 class TestForm : public ui::Form {
