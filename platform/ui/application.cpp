@@ -17,16 +17,6 @@ bool Contains(const host::Rect& r, int x, int y) {
     return r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h;
 }
 
-host::Rect Union(const host::Rect& a, const host::Rect& b) {
-    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool Overlaps(const host::Rect& a, const host::Rect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 Font MenuFont() {
     Font f;
     f.name = "MS Sans Serif";
@@ -444,9 +434,7 @@ void Application::WindowResized(int w, int h) {
 }
 
 void Application::InvalidateRect(const host::Rect& r) {
-    host::Rect c{std::max(0, r.x), std::max(0, r.y), 0, 0};
-    c.w = std::min(frame_.width, r.x + r.w) - c.x;
-    c.h = std::min(frame_.height, r.y + r.h) - c.y;
+    const host::Rect c = Intersect(r, {0, 0, frame_.width, frame_.height});
     if (c.Empty()) return;
     for (host::Rect& d : dirty_) {
         if (Overlaps(d, c)) {

@@ -108,10 +108,7 @@ void Control::Invalidate() const {
     host::Rect r = ScreenRect();
     // A control is clipped to its parents, so only their common area can change.
     for (const WinControl* p = parent_; p && !dynamic_cast<const Form*>(p); p = p->Parent()) {
-        host::Rect pr = p->ScreenRect();
-        int x0 = std::max(r.x, pr.x), y0 = std::max(r.y, pr.y);
-        int x1 = std::min(r.x + r.w, pr.x + pr.w), y1 = std::min(r.y + r.h, pr.y + pr.h);
-        r = {x0, y0, x1 - x0, y1 - y0};
+        r = Intersect(r, p->ScreenRect());
         if (r.Empty()) return;
     }
     form->App().InvalidateRect(r);

@@ -54,13 +54,21 @@ void Framebuffer::Resize(int w, int h) {
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
 }
 
-namespace {
 host::Rect Intersect(const host::Rect& a, const host::Rect& b) {
     int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
-}  // namespace
+
+host::Rect Union(const host::Rect& a, const host::Rect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlaps(const host::Rect& a, const host::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
 
 Canvas::Canvas(Framebuffer& frame, host::TextRenderer* text, int originX, int originY,
                host::Rect clip)

@@ -49,6 +49,12 @@ class Picture {
     std::uint32_t TransparentColor() const;
 };
 
+// Rectangle arithmetic. Intersect gives an empty rectangle (zero width or height) when the two
+// do not meet; Union is the smallest rectangle holding both.
+host::Rect Intersect(const host::Rect& a, const host::Rect& b);
+host::Rect Union(const host::Rect& a, const host::Rect& b);
+bool Overlaps(const host::Rect& a, const host::Rect& b);
+
 // A frame of pixels the size of the window.
 struct Framebuffer {
     int width = 0;
