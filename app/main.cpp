@@ -5,9 +5,11 @@
 
 #include "game/Form1.h"
 #include "platform/dsound/device.h"
+#include "platform/host/bmp.h"
 #include "platform/host/fatal.h"
 #include "platform/host/sdl_audio_output.h"
 #include "platform/host/sdl_host.h"
+#include "platform/host/text_renderer.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
@@ -26,12 +28,13 @@ std::string MessageOf(const std::exception& e) {
 
 int main() {
     std::unique_ptr<host::SdlHost> host;
+    host::TtfTextRenderer text;
     std::unique_ptr<ui::Application> app;
     std::unique_ptr<TForm1> form;
     try {
         host = std::make_unique<host::SdlHost>();
         ds::SetDeviceFactory(host::SdlAudioDevice());
-        app = std::make_unique<ui::Application>(*host);
+        app = std::make_unique<ui::Application>(*host, text, host::DecodeBmp);
         form = CreateForm1(*app);
     } catch (const std::exception& e) {
         // The form or its audio could not be built: the program does not start.

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "platform/dsound/device.h"
-#include "platform/host/host.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
 #include "platform/ui/application.h"
@@ -35,10 +34,11 @@ namespace {
 class QuietHost : public FakeHost {
   public:
     QuietHost() { screen = {640, 480}; }
-    host::Bitmap DecodeBmp(std::span<const std::uint8_t>) override {
-        return {2, 3, 4, std::vector<std::uint32_t>(6, 0xFFFFFF)};
-    }
 };
+
+host::Bitmap SmallPicture(std::span<const std::uint8_t>) {
+    return {2, 3, 4, std::vector<std::uint32_t>(6, 0xFFFFFF)};
+}
 
 // A window whose size is only numbers: a description may ask for any size, and the frame it
 // would otherwise allocate is not what is being tested here. It has a few handlers of each
@@ -93,7 +93,8 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
     const ui::ClassRegistry& registry = Registry();
     QuietHost host;
-    ui::Application app(host);
+    FixedText cells;
+    ui::Application app(host, cells, SmallPicture);
     FuzzForm form(app);
     try {
         ui::ReadForm(form, text, registry);

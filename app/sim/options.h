@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/host/host.h"
+#include "platform/ui/host/host.h"
 
 namespace sim {
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 
 #include "app/sim/bmp.h"
 #include "platform/dsound/device.h"
+#include "platform/host/bmp.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/text_renderer.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/graphics.h"
 #include "sound/KitSnd.h"
@@ -44,7 +47,8 @@ SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
     ds::SetDeviceFactory(device);
 
     host_ = std::make_unique<host::HeadlessHost>(options.screen);
-    app_ = std::make_unique<ui::Application>(*host_);
+    text_ = std::make_unique<host::TtfTextRenderer>();
+    app_ = std::make_unique<ui::Application>(*host_, *text_, host::DecodeBmp);
     // A failure here (the description, the sound device) keeps the program from starting.
     form_ = CreateForm1(*app_);
     form_->KitAudio1->Trace = [this](const char* op, int index) {
@@ -57,6 +61,7 @@ SimSession::~SimSession() {
     // The form goes first: its audio component gives back the buffers and the device.
     form_.reset();
     app_.reset();
+    text_.reset();
     host_.reset();
 }
 
@@ -133,9 +138,14 @@ void SimSession::Wait(std::uint64_t ms) {
         std::optional<std::uint64_t> due = app_->NextDue();
         if (!due || *due > until) break;
         AdvanceTo(std::max(*due, now_));
-        app_->RunTimersUntil(now_);
+        app_->RunOnce();
     }
     AdvanceTo(until);
+}
+
+void SimSession::Deliver(host::Event event) {
+    host_->Post(std::move(event));
+    app_->RunOnce();
 }
 
 void SimSession::KeyUp(std::uint16_t key) {
@@ -143,7 +153,7 @@ void SimSession::KeyUp(std::uint16_t key) {
     host::Event e;
     e.type = host::Event::Type::KeyUp;
     e.key = key;
-    app_->HandleEvent(e);
+    Deliver(e);
 }
 
 void SimSession::Key(std::uint16_t key) {
@@ -151,10 +161,10 @@ void SimSession::Key(std::uint16_t key) {
     host::Event e;
     e.type = host::Event::Type::KeyDown;
     e.key = key;
-    app_->HandleEvent(e);
+    Deliver(e);
     if (Quitted()) return;
     e.type = host::Event::Type::KeyUp;
-    app_->HandleEvent(e);
+    Deliver(e);
 }
 
 void SimSession::Type(const std::string& utf8) {
@@ -162,7 +172,7 @@ void SimSession::Type(const std::string& utf8) {
     host::Event e;
     e.type = host::Event::Type::TextInput;
     e.text = utf8;
-    app_->HandleEvent(e);
+    Deliver(e);
 }
 
 std::pair<int, int> SimSession::ToWindow(int x, int y) const {
@@ -178,14 +188,14 @@ void SimSession::Mouse(host::MouseButton button, int x, int y, bool doubleClick)
     e.y = wy;
     e.button = button;
     e.type = host::Event::Type::MouseMove;
-    app_->HandleEvent(e);
+    Deliver(e);
     for (int press = 1; press <= (doubleClick ? 2 : 1) && !Quitted(); ++press) {
         e.type = host::Event::Type::MouseDown;
         e.clicks = press;
-        app_->HandleEvent(e);
+        Deliver(e);
         if (Quitted()) return;
         e.type = host::Event::Type::MouseUp;
-        app_->HandleEvent(e);
+        Deliver(e);
     }
 }
 

@@ -17,7 +17,8 @@
 
 namespace host {
 class HeadlessHost;
-}
+class TtfTextRenderer;
+}  // namespace host
 
 namespace sim {
 
@@ -74,11 +75,14 @@ class SimSession {
   private:
     bool Modal() const;
     void AdvanceTo(std::uint64_t t);
+    // Hands the event to the loop as the host would, and runs one step of it.
+    void Deliver(host::Event event);
     void Mouse(host::MouseButton button, int x, int y, bool doubleClick);
 
     std::ostream& out_;
     std::uint64_t now_ = 0;
     std::unique_ptr<host::HeadlessHost> host_;
+    std::unique_ptr<host::TtfTextRenderer> text_;
     std::unique_ptr<ui::Application> app_;
     std::unique_ptr<TForm1> form_;
     std::vector<std::pair<std::string, int>> sounds_;  // since the last dump

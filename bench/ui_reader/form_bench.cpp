@@ -7,7 +7,9 @@
 
 #include "game/Form1.h"
 #include "platform/dsound/device.h"
+#include "platform/host/bmp.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/text_renderer.h"
 #include "platform/rtl/resources.h"
 #include "platform/ui/dfm_parser.h"
 
@@ -31,7 +33,8 @@ BENCHMARK(BM_ParseForm1)->Unit(benchmark::kMillisecond);
 void BM_LoadForm1(benchmark::State& state) {
     ds::SetDeviceFactory(ds::SilentDevice());
     host::HeadlessHost host;
-    ui::Application app(host);
+    host::TtfTextRenderer text;
+    ui::Application app(host, text, host::DecodeBmp);
     for (auto _ : state) {
         TForm1 form(app);
         LoadForm1(form);

@@ -1,7 +1,5 @@
 #include "platform/host/headless_host.h"
 
-#include "platform/host/bmp.h"
-
 namespace host {
 
 HeadlessHost::HeadlessHost(Size screen) : screen_(screen) {}
@@ -28,16 +26,6 @@ Size HeadlessHost::Maximize() {
 
 void HeadlessHost::Present(std::span<const std::uint32_t>, const Size&, std::span<const Rect>) {
     ++frames_;
-}
-
-Bitmap HeadlessHost::DecodeBmp(std::span<const std::uint8_t> bytes) {
-    return host::DecodeBmp(bytes);
-}
-
-TextRenderer& HeadlessHost::Text() {
-    // Made on first use, so that a run that draws no text never reads the font set-up.
-    if (!text_) text_ = std::make_unique<TtfTextRenderer>();
-    return *text_;
 }
 
 }  // namespace host

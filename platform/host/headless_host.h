@@ -2,10 +2,8 @@
 // The headless end of the host: no window, a clock that its owner sets, and events that its
 // owner posts. The scripted game and the tests drive it.
 #include <deque>
-#include <memory>
 
-#include "platform/host/host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/ui/host/host.h"
 
 namespace host {
 
@@ -28,16 +26,14 @@ class HeadlessHost : public Host {
     void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
     // The window takes the screen size.
     Size Maximize() override;
-    Size ScreenSize() override { return screen_; }
+    // No screen: the scripted game paints only for its screenshots.
+    bool ShowsFrames() const override { return false; }
     // Counts the frame; the pixels stay with the caller.
     void Present(std::span<const std::uint32_t> pixels, const Size& size,
                  std::span<const Rect> dirty) override;
     void SetCursor(CursorShape shape) override { cursor_ = shape; }
     void StartTextInput() override { textInput_ = true; }
     void StopTextInput() override { textInput_ = false; }
-
-    Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) override;
-    TextRenderer& Text() override;
 
     // What the program did with the window, for tests.
     bool WindowShown() const { return shown_; }
@@ -58,7 +54,6 @@ class HeadlessHost : public Host {
     std::size_t frames_ = 0;
     CursorShape cursor_ = CursorShape::Arrow;
     bool textInput_ = false;
-    std::unique_ptr<TtfTextRenderer> text_;
 };
 
 }  // namespace host

@@ -9,7 +9,6 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/host/bmp.h"
 #include "platform/host/sdl_keys.h"
 #include "platform/host/x11_wm.h"
 #include "platform/rtl/exception.h"
@@ -61,7 +60,6 @@ SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
 }
 
 SdlHost::~SdlHost() {
-    text_.reset();
     for (SDL_Cursor*& c : cursors_)
         if (c) SDL_FreeCursor(c);
     if (window_) SDL_DestroyWindow(window_);
@@ -166,14 +164,6 @@ Size SdlHost::Maximize() {
     return {w, h};
 }
 
-Size SdlHost::ScreenSize() {
-    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-    if (display < 0) display = 0;
-    SDL_Rect r{0, 0, 0, 0};
-    if (SDL_GetDisplayBounds(display, &r) != 0) FailSdl("Cannot read the display's size");
-    return {r.w, r.h};
-}
-
 void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
                       std::span<const Rect> dirty) {
     if (!window_ || size.w <= 0 || size.h <= 0) return;
@@ -240,12 +230,5 @@ void SdlHost::SetCursor(CursorShape shape) {
 void SdlHost::StartTextInput() { SDL_StartTextInput(); }
 
 void SdlHost::StopTextInput() { SDL_StopTextInput(); }
-
-Bitmap SdlHost::DecodeBmp(std::span<const std::uint8_t> bytes) { return host::DecodeBmp(bytes); }
-
-TextRenderer& SdlHost::Text() {
-    if (!text_) text_ = std::make_unique<TtfTextRenderer>();
-    return *text_;
-}
 
 }  // namespace host

@@ -1,10 +1,8 @@
 #pragma once
 // The real end of the host: one borderless SDL window, its input and the wall clock.
 #include <chrono>
-#include <memory>
 
-#include "platform/host/host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/ui/host/host.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -34,8 +32,7 @@ class SdlHost : public Host {
     // Asks the window manager to maximize; where none does so (a bare X server) the window
     // covers its whole display instead.
     Size Maximize() override;
-    // The size of the display the window is on (the first display before there is a window).
-    Size ScreenSize() override;
+    bool ShowsFrames() const override { return true; }
     // pixels holds size.w * size.h pixels, 0x00RRGGBB, top row first. Only the dirty
     // rectangles are copied to the window, except after the window's surface changed (a
     // resize, an expose), when the whole frame is.
@@ -45,9 +42,6 @@ class SdlHost : public Host {
     void StartTextInput() override;
     void StopTextInput() override;
 
-    Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) override;
-    TextRenderer& Text() override;
-
   private:
     std::chrono::steady_clock::time_point start_;
     SDL_Window* window_ = nullptr;
@@ -56,7 +50,6 @@ class SdlHost : public Host {
     bool wholeFrame_ = true;  // the next Present copies everything
     SDL_Cursor* cursors_[3] = {nullptr, nullptr, nullptr};
     std::optional<CursorShape> cursor_;
-    std::unique_ptr<TtfTextRenderer> text_;
     // VOSTREL_TRACE_FIRST_FRAME set: the first frame shown is reported on standard error.
     bool traceFirstFrame_ = false;
 };

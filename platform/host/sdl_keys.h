@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host/host.h"
+#include "platform/ui/host/host.h"
 
 namespace host {
 

@@ -127,18 +127,26 @@ struct TtfTextRenderer::Impl {
         std::string key;
         Size size;
         bool rendered = false;
-        TextMask mask;
+        ui::TextMask mask;
         std::size_t bytes = 0;
     };
 
-    std::unique_ptr<FontResolver> fonts;
+    std::unique_ptr<FontResolver> fonts;  // the system's, made on first use when none was given
+    bool started = false;                 // the font engine
     std::size_t budget;
     std::map<FontKey, std::unique_ptr<TTF_Font, FontDeleter>> open;
     std::list<Entry> lru;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> index;
     std::size_t cached = 0;
 
-    TTF_Font* Font(const FontRequest& request) {
+    TTF_Font* Font(const ui::FontRequest& request) {
+        if (!started) {
+            if (TTF_Init() != 0)
+                throw rtl::Exception(std::string("Cannot start the font engine: ") +
+                                     TTF_GetError());
+            started = true;
+        }
+        if (!fonts) fonts = std::make_unique<FontResolver>();
         FontKey key{request.family, request.pixelHeight, request.bold, request.italic};
         auto it = open.find(key);
         if (it != open.end()) return it->second.get();
@@ -154,7 +162,7 @@ struct TtfTextRenderer::Impl {
         return open.emplace(key, std::unique_ptr<TTF_Font, FontDeleter>(font)).first->second.get();
     }
 
-    static std::string MaskKey(const FontRequest& request, const std::string& text) {
+    static std::string MaskKey(const ui::FontRequest& request, const std::string& text) {
         std::string key = request.family;
         key += '\0';
         key += std::to_string(request.pixelHeight);
@@ -190,7 +198,7 @@ struct TtfTextRenderer::Impl {
         index.emplace(lru.front().key, lru.begin());
     }
 
-    Size MeasureUncached(const FontRequest& request, const std::string& text) {
+    Size MeasureUncached(const ui::FontRequest& request, const std::string& text) {
         TTF_Font* font = Font(request);
         int w = 0, h = 0;
         if (!text.empty() && TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
@@ -199,23 +207,20 @@ struct TtfTextRenderer::Impl {
     }
 };
 
-TtfTextRenderer::TtfTextRenderer()
-    : TtfTextRenderer(std::make_unique<FontResolver>(), kDefaultCacheBytes) {}
+TtfTextRenderer::TtfTextRenderer() : TtfTextRenderer(nullptr, kDefaultCacheBytes) {}
 
 TtfTextRenderer::TtfTextRenderer(std::unique_ptr<FontResolver> fonts, std::size_t maskCacheBytes)
     : impl_(std::make_unique<Impl>()) {
-    if (TTF_Init() != 0)
-        throw rtl::Exception(std::string("Cannot start the font engine: ") + TTF_GetError());
     impl_->fonts = std::move(fonts);
     impl_->budget = maskCacheBytes;
 }
 
 TtfTextRenderer::~TtfTextRenderer() {
     impl_->open.clear();
-    TTF_Quit();
+    if (impl_->started) TTF_Quit();
 }
 
-Size TtfTextRenderer::Measure(const FontRequest& font, const std::string& utf8) {
+Size TtfTextRenderer::Measure(const ui::FontRequest& font, const std::string& utf8) {
     std::string key = Impl::MaskKey(font, utf8);
     if (Impl::Entry* e = impl_->Find(key)) return e->size;
     Impl::Entry entry;
@@ -226,7 +231,7 @@ Size TtfTextRenderer::Measure(const FontRequest& font, const std::string& utf8) 
     return size;
 }
 
-TextMask TtfTextRenderer::Render(const FontRequest& font, const std::string& utf8) {
+ui::TextMask TtfTextRenderer::Render(const ui::FontRequest& font, const std::string& utf8) {
     std::string key = Impl::MaskKey(font, utf8);
     if (Impl::Entry* e = impl_->Find(key); e && e->rendered) return e->mask;
 
@@ -255,7 +260,7 @@ TextMask TtfTextRenderer::Render(const FontRequest& font, const std::string& utf
         SDL_FreeSurface(s);
         entry.size = {entry.mask.width, entry.mask.height};
     }
-    TextMask mask = entry.mask;
+    ui::TextMask mask = entry.mask;
     impl_->Store(std::move(entry));
     return mask;
 }

@@ -1,11 +1,11 @@
 #pragma once
-// Text on SDL_ttf, with fonts found through fontconfig.
+// Text on SDL_ttf, with fonts found through fontconfig: the desktop's text renderer.
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/ui/text_renderer.h"
 
 namespace host {
 
@@ -42,8 +42,9 @@ class FontResolver {
 
 // Anti-aliased text at the font's pixel height as its em height. Opened fonts are kept per
 // FontRequest; rendered masks are kept per (font, text) up to a byte budget, least recently
-// used first out.
-class TtfTextRenderer : public TextRenderer {
+// used first out. The font engine and the font set-up are read on first use, so that a run
+// that draws no text never reads them.
+class TtfTextRenderer : public ui::TextRenderer {
   public:
     static constexpr std::size_t kDefaultCacheBytes = 4u << 20;
 
@@ -55,10 +56,10 @@ class TtfTextRenderer : public TextRenderer {
     TtfTextRenderer& operator=(const TtfTextRenderer&) = delete;
 
     // Width of the text as Render draws it, and the font's line height (also for "").
-    Size Measure(const FontRequest& font, const std::string& utf8) override;
+    Size Measure(const ui::FontRequest& font, const std::string& utf8) override;
     // A mask of Measure's size; empty text gives width 0 and no pixels. Throws
     // rtl::Exception when the font cannot be found or opened.
-    TextMask Render(const FontRequest& font, const std::string& utf8) override;
+    ui::TextMask Render(const ui::FontRequest& font, const std::string& utf8) override;
 
     // Bytes the mask cache holds now (never above its budget).
     std::size_t CachedBytes() const;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "platform/rtl/exception.h"
 #include "platform/ui/controls.h"
@@ -58,7 +59,8 @@ struct Application::TimerTrace {
     std::map<const Timer*, std::string> names;
 };
 
-Application::Application(host::Host& host) : host_(host) {
+Application::Application(host::Host& host, TextRenderer& text, PictureDecoder decodePicture)
+    : host_(host), text_(text), decodePicture_(std::move(decodePicture)) {
     if (const char* path = std::getenv("VOSTREL_TRACE_TIMERS"); path && *path) {
         timerTrace_ = std::make_unique<TimerTrace>();
         timerTrace_->path = path;
@@ -105,13 +107,16 @@ void Application::Start(Form& mainForm) {
 }
 
 void Application::Run() {
-    while (!terminated_) {
-        Repaint();
-        std::optional<std::uint64_t> next = NextDue();
-        std::optional<host::Event> event = host_.WaitEvent(next);
-        if (event) HandleEvent(*event);
-        if (!terminated_) RunTimersUntil(host_.NowMs());
-    }
+    Repaint();
+    while (!terminated_) RunOnce();
+}
+
+void Application::RunOnce() {
+    if (terminated_) return;
+    if (std::optional<host::Event> event = host_.WaitEvent(NextDue())) HandleEvent(*event);
+    if (terminated_) return;
+    RunTimersUntil(host_.NowMs());
+    if (!terminated_ && host_.ShowsFrames()) Repaint();
 }
 
 std::optional<std::uint64_t> Application::NextDue() const {

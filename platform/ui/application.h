@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/host/host.h"
+#include "platform/ui/picture_decoder.h"
+#include "platform/ui/text_renderer.h"
 #include "platform/ui/timer.h"
 
 namespace ui {
@@ -29,11 +31,16 @@ class Application {
     // VOSTREL_TRACE_TIMERS=FILE in the environment records every timer tick (timer, due
     // time, the time it fired, in the host's microseconds) and writes them to FILE when the
     // application ends.
-    explicit Application(host::Host& host);
+    // Text and pictures are not the host's: the program hands over the ones of its platform.
+    Application(host::Host& host, TextRenderer& text, PictureDecoder decodePicture);
     ~Application();
 
     host::Host& Host() { return host_; }
-    host::TextRenderer& Text() { return host_.Text(); }
+    TextRenderer& Text() { return text_; }
+    // Throws rtl::Exception naming the fault when the bytes are not a readable picture.
+    host::Bitmap DecodePicture(std::span<const std::uint8_t> bytes) const {
+        return decodePicture_(bytes);
+    }
     // Width and line height of text (code page 1252) in the font.
     host::Size TextExtent(const Font& font, const std::string& text) {
         return ui::TextExtent(&Text(), font, text);
@@ -48,8 +55,12 @@ class Application {
     // at the current time.
     void Start(Form& mainForm);
     Form* MainForm() const { return mainForm_; }
-    // Runs the message loop until Terminate.
+    // Runs the message loop until Terminate: a repaint, then RunOnce after RunOnce.
     void Run();
+    // One step of the loop: waits for the next event or the next due tick, delivers the event,
+    // fires every tick due by the clock, and repaints what changed (on a host that shows
+    // frames). Does nothing once terminated.
+    void RunOnce();
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
 
@@ -113,6 +124,8 @@ class Application {
     void UpdateCursor(int x, int y);
 
     host::Host& host_;
+    TextRenderer& text_;
+    PictureDecoder decodePicture_;
     std::string title_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/ui/host/host.h"
 #include "platform/ui/component.h"
 #include "platform/ui/graphics.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host/host.h"
+#include "platform/ui/host/host.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 

@@ -87,7 +87,7 @@ class FormReader final : public ReaderContext {
     std::shared_ptr<const host::Bitmap> LoadBitmap(const std::string& resourceName) override {
         std::span<const std::uint8_t> bytes = rtl::FindResource(resourceName);
         if (bytes.empty()) throw rtl::EReadError("Resource " + resourceName + " not found");
-        return std::make_shared<const host::Bitmap>(root_.App().Host().DecodeBmp(bytes));
+        return std::make_shared<const host::Bitmap>(root_.App().DecodePicture(bytes));
     }
 
   private:

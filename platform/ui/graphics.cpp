@@ -70,8 +70,7 @@ bool Overlaps(const host::Rect& a, const host::Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-Canvas::Canvas(Framebuffer& frame, host::TextRenderer* text, int originX, int originY,
-               host::Rect clip)
+Canvas::Canvas(Framebuffer& frame, TextRenderer* text, int originX, int originY, host::Rect clip)
     : frame_(frame), text_(text), ox_(originX), oy_(originY) {
     clip_ = Intersect(clip, {0, 0, frame.width, frame.height});
 }
@@ -154,7 +153,7 @@ void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, boo
 
 void Canvas::TextOut(const Font& font, int x, int y, const std::string& text, Color color) {
     if (!text_ || text.empty()) return;
-    host::TextMask mask = text_->Render(font.Request(), Cp1252ToUtf8(text));
+    TextMask mask = text_->Render(font.Request(), Cp1252ToUtf8(text));
     host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, mask.width, mask.height});
     if (r.Empty()) return;
     std::uint32_t rgb = ResolveColor(color);
@@ -188,7 +187,7 @@ host::Size Canvas::TextExtent(const Font& font, const std::string& text) {
     return ui::TextExtent(text_, font, text);
 }
 
-host::Size TextExtent(host::TextRenderer* text, const Font& font, const std::string& cp1252) {
+host::Size TextExtent(TextRenderer* text, const Font& font, const std::string& cp1252) {
     if (!text) return {0, font.pixelHeight};
     return text->Measure(font.Request(), Cp1252ToUtf8(cp1252));
 }

@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/host.h"
+#include "platform/ui/host/host.h"
 #include "platform/ui/persistent.h"
+#include "platform/ui/text_renderer.h"
 
 namespace ui {
 
@@ -30,7 +31,7 @@ class Font : public Persistent {
     bool underline = false;
     Color color = clWindowText;
 
-    host::FontRequest Request() const { return {name, pixelHeight, bold, italic}; }
+    FontRequest Request() const { return {name, pixelHeight, bold, italic}; }
     void AssignTo(Persistent& dest) const override;
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;
@@ -67,7 +68,7 @@ struct Framebuffer {
 // window coordinates).
 class Canvas {
   public:
-    Canvas(Framebuffer& frame, host::TextRenderer* text, int originX, int originY, host::Rect clip);
+    Canvas(Framebuffer& frame, TextRenderer* text, int originX, int originY, host::Rect clip);
     Canvas Sub(int left, int top, int width, int height) const;  // a child's canvas
     // The same origin, painting only inside clip (window coordinates) as well.
     Canvas Clipped(const host::Rect& clip) const;
@@ -88,17 +89,17 @@ class Canvas {
     // Text in code page 1252, top-left at (x, y).
     void TextOut(const Font& font, int x, int y, const std::string& text, Color color);
     host::Size TextExtent(const Font& font, const std::string& text);
-    host::TextRenderer* Text() const { return text_; }
+    TextRenderer* Text() const { return text_; }
 
   private:
     Framebuffer& frame_;
-    host::TextRenderer* text_;
+    TextRenderer* text_;
     int ox_, oy_;
     host::Rect clip_;
 };
 
 // Width and line height of text (code page 1252) in the font; without a renderer, no width.
-host::Size TextExtent(host::TextRenderer* text, const Font& font, const std::string& cp1252);
+host::Size TextExtent(TextRenderer* text, const Font& font, const std::string& cp1252);
 
 // Code page 1252 to UTF-8 and back; characters 1252 cannot hold become '?'.
 std::string Cp1252ToUtf8(const std::string& text);

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "game/Form1.h"
+#include "platform/host/bmp.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/text_renderer.h"
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -12,7 +14,8 @@ namespace {
 class Binding : public testing::Test {
   protected:
     host::HeadlessHost host_;
-    ui::Application app_{host_};
+    host::TtfTextRenderer text_;
+    ui::Application app_{host_, text_, host::DecodeBmp};
     TForm1 form_{app_};
 
     std::string BindFailure() {

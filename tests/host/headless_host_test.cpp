@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/host/bmp_writer.h"
-
 namespace {
 
 using host::Event;
@@ -46,8 +44,9 @@ TEST(HeadlessHost, WaitEventHandsOutPostedEventsInOrderAndNeverWaits) {
 
 TEST(HeadlessHost, WindowTakesTheConfiguredScreenWhenMaximized) {
     HeadlessHost byDefault;
-    EXPECT_EQ(byDefault.ScreenSize().w, 1024);
-    EXPECT_EQ(byDefault.ScreenSize().h, 768);
+    const host::Size screen = byDefault.Maximize();
+    EXPECT_EQ(screen.w, 1024);
+    EXPECT_EQ(screen.h, 768);
 
     HeadlessHost host({1280, 1024});
     EXPECT_FALSE(host.WindowShown());
@@ -77,15 +76,6 @@ TEST(HeadlessHost, RecordsFramesCursorAndTextInput) {
     EXPECT_TRUE(host.TextInputOn());
     host.StopTextInput();
     EXPECT_FALSE(host.TextInputOn());
-}
-
-TEST(HeadlessHost, DecodesAndDrawsTextLikeTheRealWindow) {
-    HeadlessHost host;
-    const std::vector<std::uint32_t> pixels = {0x000080, 0xFFFFFF};
-    const host::Bitmap bmp = host.DecodeBmp(hosttest::Rgb(2, 1, pixels).Bytes());
-    EXPECT_EQ(bmp.pixels, pixels);
-    const host::TextMask mask = host.Text().Render({"Arial", 11}, "0");
-    EXPECT_GT(mask.width, 0);
 }
 
 }  // namespace

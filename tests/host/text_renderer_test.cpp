@@ -10,9 +10,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host::FontRequest;
 using host::FontResolver;
 using host::TtfTextRenderer;
+using ui::FontRequest;
 
 const char kLiberation[] = "/usr/share/fonts/truetype/liberation2";
 const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu";
@@ -110,7 +110,7 @@ TEST(TtfTextRenderer, MeasureMatchesRender) {
     TtfTextRenderer text;
     for (const TextCase& c : TextCases()) {
         const host::Size size = text.Measure(c.font, c.text);
-        const host::TextMask mask = text.Render(c.font, c.text);
+        const ui::TextMask mask = text.Render(c.font, c.text);
         EXPECT_EQ(size.w, mask.width) << c.font.family << " " << c.text;
         EXPECT_EQ(size.h, mask.height) << c.font.family << " " << c.text;
         EXPECT_EQ(mask.alpha.size(), static_cast<std::size_t>(mask.width) * mask.height);
@@ -123,7 +123,7 @@ TEST(TtfTextRenderer, MeasureMatchesRenderWithMadeUpStyles) {
     FontDir dir({fs::path(kLiberation) / "LiberationSans-Regular.ttf"});
     TtfTextRenderer text(std::make_unique<FontResolver>(std::vector<std::string>{dir.Path()}));
     const FontRequest font{"Arial", 19, true, true};
-    const host::TextMask mask = text.Render(font, "Vostrel II");
+    const ui::TextMask mask = text.Render(font, "Vostrel II");
     EXPECT_EQ(text.Measure(font, "Vostrel II").w, mask.width);
     EXPECT_GT(mask.width, text.Measure({"Arial", 19}, "Vostrel II").w);
 }
@@ -144,14 +144,14 @@ TEST(TtfTextRenderer, HeightIsTheEmAndLinesAreTheFontsHeight) {
 
 TEST(TtfTextRenderer, RendersAntiAliasedInk) {
     TtfTextRenderer text;
-    const host::TextMask mask = text.Render({"Times New Roman", 27, true, true}, "Vostrel II");
+    const ui::TextMask mask = text.Render({"Times New Roman", 27, true, true}, "Vostrel II");
     const auto full = std::count(mask.alpha.begin(), mask.alpha.end(), 255);
     const auto partial = std::count_if(mask.alpha.begin(), mask.alpha.end(),
                                        [](std::uint8_t a) { return a > 0 && a < 255; });
     EXPECT_GT(full, 50);
     EXPECT_GT(partial, 50);
 
-    const host::TextMask empty = text.Render({"Arial", 11}, "");
+    const ui::TextMask empty = text.Render({"Arial", 11}, "");
     EXPECT_EQ(empty.width, 0);
     EXPECT_EQ(empty.height, text.Measure({"Arial", 11}, "x").h);
     EXPECT_TRUE(empty.alpha.empty());
@@ -161,12 +161,12 @@ TEST(TtfTextRenderer, CacheStaysWithinItsBudgetAndGivesTheSameMasks) {
     const std::size_t budget = 6000;
     TtfTextRenderer text(std::make_unique<FontResolver>(), budget);
     const FontRequest font{"Arial", 16};
-    const host::TextMask first = text.Render(font, "Score: 0");
+    const ui::TextMask first = text.Render(font, "Score: 0");
     for (int i = 0; i < 200; ++i) {
         text.Render(font, "Score: " + std::to_string(i * 37));
         EXPECT_LE(text.CachedBytes(), budget);
     }
-    const host::TextMask again = text.Render(font, "Score: 0");
+    const ui::TextMask again = text.Render(font, "Score: 0");
     EXPECT_EQ(again.width, first.width);
     EXPECT_EQ(again.alpha, first.alpha);
     EXPECT_GT(text.CachedBytes(), 0u);

@@ -1,16 +1,20 @@
 #pragma once
-// A host for platform tests: a clock the test sets, no window, and text of fixed-width cells
-// so that sizes are predictable.
+// A host for platform tests: a clock the test sets and no window; text of fixed-width cells
+// so that sizes are predictable; pictures that decode to nothing.
+#include <cstdint>
 #include <deque>
+#include <span>
+#include <vector>
 
-#include "platform/host/host.h"
+#include "platform/ui/host/host.h"
+#include "platform/ui/text_renderer.h"
 
-class FixedText : public host::TextRenderer {
+class FixedText : public ui::TextRenderer {
   public:
-    host::Size Measure(const host::FontRequest& font, const std::string& utf8) override {
+    host::Size Measure(const ui::FontRequest& font, const std::string& utf8) override {
         return {static_cast<int>(utf8.size()) * 6, font.pixelHeight + 2};
     }
-    host::TextMask Render(const host::FontRequest& font, const std::string& utf8) override {
+    ui::TextMask Render(const ui::FontRequest& font, const std::string& utf8) override {
         host::Size s = Measure(font, utf8);
         return {s.w, s.h, std::vector<std::uint8_t>(static_cast<std::size_t>(s.w * s.h), 255)};
     }
@@ -22,12 +26,21 @@ class FakeHost : public host::Host {
     host::Size screen{1024, 768};
     host::CursorShape cursor = host::CursorShape::Arrow;
     int presents = 0;
+    bool showsFrames = true;
+    std::deque<host::Event> events;                       // handed out one a wait
+    std::vector<std::optional<std::uint64_t>> deadlines;  // of every wait
 
     std::uint64_t NowMs() override { return now; }
-    std::optional<host::Event> WaitEvent(std::optional<std::uint64_t>) override { return {}; }
+    std::optional<host::Event> WaitEvent(std::optional<std::uint64_t> deadline) override {
+        deadlines.push_back(deadline);
+        if (events.empty()) return {};
+        host::Event e = events.front();
+        events.pop_front();
+        return e;
+    }
     void ShowWindow(const std::string&, const host::Size&, const host::Bitmap*) override {}
     host::Size Maximize() override { return screen; }
-    host::Size ScreenSize() override { return screen; }
+    bool ShowsFrames() const override { return showsFrames; }
     void Present(std::span<const std::uint32_t>, const host::Size&,
                  std::span<const host::Rect>) override {
         ++presents;
@@ -35,7 +48,6 @@ class FakeHost : public host::Host {
     void SetCursor(host::CursorShape shape) override { cursor = shape; }
     void StartTextInput() override {}
     void StopTextInput() override {}
-    host::Bitmap DecodeBmp(std::span<const std::uint8_t>) override { return {}; }
-    host::TextRenderer& Text() override { return text; }
-    FixedText text;
 };
+
+inline host::Bitmap NoPicture(std::span<const std::uint8_t>) { return {}; }

@@ -9,7 +9,8 @@
 
 struct Scene {
     FakeHost host;
-    ui::Application app{host};
+    FixedText text;
+    ui::Application app{host, text, NoPicture};
     ui::Form form{app};
 
     Scene() { form.SetBounds(0, 0, 400, 300); }

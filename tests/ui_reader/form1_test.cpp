@@ -10,7 +10,9 @@
 #include <set>
 
 #include "platform/dsound/device.h"
+#include "platform/host/bmp.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/text_renderer.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/form_reader.h"
@@ -72,7 +74,8 @@ class Form1Test : public testing::Test {
     }
 
     host::HeadlessHost host{{1024, 768}};
-    ui::Application app{host};
+    host::TtfTextRenderer text;
+    ui::Application app{host, text, host::DecodeBmp};
     std::unique_ptr<TForm1> form = std::make_unique<TForm1>(app);
     std::vector<std::string> fired;
 };

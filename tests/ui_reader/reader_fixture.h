@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/host.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -23,18 +22,15 @@ namespace reader_test {
 using Log = std::vector<std::string>;
 
 // Pictures are two bytes: their width and height.
-class TinyPictureHost : public FakeHost {
-  public:
-    host::Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) override {
-        if (bytes.size() != 2) throw rtl::Exception("Bitmap image is not valid");
-        host::Bitmap b;
-        b.width = bytes[0];
-        b.height = bytes[1];
-        b.bitsPerPixel = 4;
-        b.pixels.assign(static_cast<std::size_t>(b.width * b.height), 0xFFFFFF);
-        return b;
-    }
-};
+inline host::Bitmap TinyPicture(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != 2) throw rtl::Exception("Bitmap image is not valid");
+    host::Bitmap b;
+    b.width = bytes[0];
+    b.height = bytes[1];
+    b.bitsPerPixel = 4;
+    b.pixels.assign(static_cast<std::size_t>(b.width * b.height), 0xFFFFFF);
+    return b;
+}
 
 class TestForm : public ui::Form {
   public:
@@ -176,8 +172,9 @@ class ReaderTest : public testing::Test {
     }
 
     Log log;
-    TinyPictureHost host;
-    ui::Application app{host};
+    FakeHost host;
+    FixedText text;
+    ui::Application app{host, text, TinyPicture};
     std::unique_ptr<TestForm> form = std::make_unique<TestForm>(app, log);
     ui::ClassRegistry registry;
 };

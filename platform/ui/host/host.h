@@ -1,7 +1,8 @@
 #pragma once
-// The seam to the operating system. One interface with two ends: the SDL host (a real window,
-// input, wall clock) and the headless host (no window, a virtual clock). The message loop
-// lives above this seam and is the same for both.
+// The seam to the operating system, owned by the layer that uses it: only what differs from
+// one host to the next (the window, input, the clock). The ends live elsewhere: the SDL host
+// (a real window, input, wall clock) and the headless host (no window, a virtual clock). The
+// message loop lives above this seam and is the same for every host.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,8 +38,12 @@ enum class CursorShape { Arrow, Crosshair, IBeam };
 namespace vk {
 constexpr std::uint16_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18,
                         Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36,
-                        Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46;
+                        Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46,
+                        F10 = 121;
 }
+
+// The shift bits of an event.
+constexpr unsigned kShift = 1, kCtrl = 2, kAlt = 4;
 
 struct Event {
     enum class Type {
@@ -57,33 +62,8 @@ struct Event {
     MouseButton button = MouseButton::Left;
     int clicks = 1;
     std::uint16_t key = 0;
-    unsigned shift = 0;  // bit 0 shift, bit 1 ctrl, bit 2 alt
+    unsigned shift = 0;  // kShift, kCtrl, kAlt
     std::string text;
-};
-
-// Rendered text: an 8-bit coverage mask.
-struct TextMask {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> alpha;
-};
-
-struct FontRequest {
-    std::string family;  // e.g. "Arial", "MS Sans Serif", "Times New Roman"
-    int pixelHeight = 11;
-    bool bold = false;
-    bool italic = false;
-    bool operator==(const FontRequest&) const = default;
-};
-
-// Turns text into pixels. Both hosts use the same one, so that screenshots of the headless
-// game match the real window.
-class TextRenderer {
-  public:
-    virtual ~TextRenderer() = default;
-    // Width and line height of text (UTF-8) in the font.
-    virtual Size Measure(const FontRequest& font, const std::string& utf8) = 0;
-    virtual TextMask Render(const FontRequest& font, const std::string& utf8) = 0;
 };
 
 class Host {
@@ -102,17 +82,17 @@ class Host {
     virtual void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) = 0;
     // Maximizes the window; returns its new outer size.
     virtual Size Maximize() = 0;
-    virtual Size ScreenSize() = 0;
+    // Whether frames are shown at all. Where they are not, the loop leaves painting to whoever
+    // asks for the picture.
+    virtual bool ShowsFrames() const = 0;
     // Shows the frame; only the rectangles in dirty have changed since the last one.
     virtual void Present(std::span<const std::uint32_t> pixels, const Size& size,
                          std::span<const Rect> dirty) = 0;
     virtual void SetCursor(CursorShape shape) = 0;
+    // Text input (an on-screen keyboard, an input method) is on only while an edit box has
+    // the focus.
     virtual void StartTextInput() = 0;
     virtual void StopTextInput() = 0;
-
-    // Picture decoding and text, shared by both hosts.
-    virtual Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) = 0;
-    virtual TextRenderer& Text() = 0;
 };
 
 }  // namespace host

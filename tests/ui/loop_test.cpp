@@ -1,0 +1,71 @@
+// The message loop's one step, as the real window and the scripted game both take it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/timer.h"
+#include "scene.h"
+
+namespace {
+
+struct LoopScene : Scene {
+    std::vector<std::string> log;
+    LoopScene() {
+        auto* t = form.Own(std::make_unique<ui::Timer>(&form));
+        t->SetInterval(40);
+        t->SetEnabled(true);
+        t->OnTimer = [this](ui::Component*) { log.push_back("tick@" + std::to_string(app.Now())); };
+        form.OnKeyUp = [this](ui::Component*, std::uint16_t& key, unsigned) {
+            log.push_back("key " + std::to_string(key) + "@" + std::to_string(app.Now()));
+        };
+        Start();
+    }
+    void Post(host::Event::Type type, std::uint16_t key = 0) {
+        host::Event e;
+        e.type = type;
+        e.key = key;
+        host.events.push_back(e);
+    }
+};
+
+TEST(Loop, OneStepWaitsUntilTheNextTickDeliversOneEventFiresWhatIsDueAndRepaints) {
+    LoopScene s;
+    s.Post(host::Event::Type::KeyUp, 37);
+    s.Post(host::Event::Type::KeyUp, 39);
+    s.host.now = 45;  // the tick due at 40 is late
+    s.app.RunOnce();
+    EXPECT_EQ(s.host.deadlines, (std::vector<std::optional<std::uint64_t>>{40}));
+    EXPECT_EQ(s.log, (std::vector<std::string>{"key 37@45", "tick@40"}));
+    EXPECT_EQ(s.host.presents, 1);
+    EXPECT_EQ(s.host.events.size(), 1u);  // the second event waits for the next step
+
+    s.app.RunOnce();
+    EXPECT_EQ(s.host.deadlines.back(), 80u);
+    EXPECT_EQ(s.log.back(), "key 39@45");
+    EXPECT_EQ(s.host.presents, 1);  // nothing changed on screen
+}
+
+TEST(Loop, AHostThatShowsNoFramesIsNotPainted) {
+    LoopScene s;
+    s.host.showsFrames = false;
+    s.host.now = 40;
+    s.app.RunOnce();
+    EXPECT_EQ(s.log, (std::vector<std::string>{"tick@40"}));
+    EXPECT_EQ(s.host.presents, 0);
+}
+
+TEST(Loop, QuitEndsTheStepAndTheLoop) {
+    LoopScene s;
+    s.Post(host::Event::Type::Quit);
+    s.Post(host::Event::Type::KeyUp, 37);
+    s.host.now = 40;
+    s.app.Run();  // returns: the quit is the first event
+    EXPECT_TRUE(s.app.Terminated());
+    EXPECT_TRUE(s.log.empty());     // no tick fired after the quit, no later event delivered
+    EXPECT_EQ(s.host.presents, 1);  // the first frame, before the wait
+    s.app.RunOnce();
+    EXPECT_EQ(s.host.deadlines.size(), 1u);
+}
+
+}  // namespace
