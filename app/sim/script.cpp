@@ -78,8 +78,8 @@ std::optional<Command> ParseLine(std::string_view line) {
 
     if (name == "wait") {
         ExpectArgs(name, words, 1);
-        std::int64_t ms = ParseInteger(words[1], std::numeric_limits<std::int64_t>::min(),
-                                       std::numeric_limits<std::int64_t>::max());
+        // At most the largest signed 32-bit number: about 24.8 days of game time.
+        std::int64_t ms = ParseInteger(words[1], kIntMin, kIntMax);
         if (ms < 0) throw ScriptError("wait cannot go back in time");
         c.kind = Command::Kind::Wait;
         c.ms = static_cast<std::uint64_t>(ms);

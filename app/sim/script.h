@@ -31,7 +31,8 @@ bool IsMenuItemName(std::string_view name);
 // Parses one script line (a trailing CR is ignored). Returns nothing for a blank line or a
 // comment (first non-blank character '#'). Throws ScriptError for an unknown command, a wrong
 // number of arguments, a number that is not an integer or is out of range (a key code above
-// 65535, a coordinate beyond 32 bits), a negative wait, or an unknown menu item.
+// 65535, any number beyond signed 32 bits, so a wait of at most 2147483647 ms), a negative
+// wait, or an unknown menu item.
 std::optional<Command> ParseLine(std::string_view line);
 
 }  // namespace sim

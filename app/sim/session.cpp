@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <utility>
 
@@ -143,9 +144,11 @@ void SimSession::Wait(std::uint64_t ms) {
     AdvanceTo(until);
 }
 
-void SimSession::Deliver(host::Event event) {
-    host_->Post(std::move(event));
-    app_->RunOnce();
+void SimSession::Deliver(std::initializer_list<host::Event> events) {
+    // Through the host and the loop, as the real window's input comes: the host drops text
+    // while text input is off.
+    for (const host::Event& e : events) host_->Post(e);
+    while (host_->PendingEvents() > 0 && !Quitted()) app_->RunOnce();
 }
 
 void SimSession::KeyUp(std::uint16_t key) {
@@ -153,18 +156,40 @@ void SimSession::KeyUp(std::uint16_t key) {
     host::Event e;
     e.type = host::Event::Type::KeyUp;
     e.key = key;
-    Deliver(e);
+    Deliver({e});
+}
+
+std::string UsKeyText(std::uint16_t key) {
+    if (key >= 'A' && key <= 'Z') return std::string(1, static_cast<char>(key - 'A' + 'a'));
+    if ((key >= '0' && key <= '9') || key == host::vk::Space)
+        return std::string(1, static_cast<char>(key));
+    if (key >= 96 && key <= 105) return std::string(1, static_cast<char>('0' + key - 96));
+    static constexpr std::pair<std::uint16_t, char> kPunctuation[] = {
+        {106, '*'}, {107, '+'}, {109, '-'}, {110, '.'},  {111, '/'}, {186, ';'},
+        {187, '='}, {188, ','}, {189, '-'}, {190, '.'},  {191, '/'}, {192, '`'},
+        {219, '['}, {220, '\\'}, {221, ']'}, {222, '\''},
+    };
+    for (const auto& [code, ch] : kPunctuation)
+        if (code == key) return std::string(1, ch);
+    return {};
 }
 
 void SimSession::Key(std::uint16_t key) {
     if (Modal()) return;
-    host::Event e;
-    e.type = host::Event::Type::KeyDown;
-    e.key = key;
-    Deliver(e);
-    if (Quitted()) return;
-    e.type = host::Event::Type::KeyUp;
-    Deliver(e);
+    host::Event down;
+    down.type = host::Event::Type::KeyDown;
+    down.key = key;
+    host::Event text;
+    text.type = host::Event::Type::TextInput;
+    text.text = UsKeyText(key);
+    host::Event up = down;
+    up.type = host::Event::Type::KeyUp;
+    // A real key press brings its text with it, right after the press.
+    if (text.text.empty()) {
+        Deliver({down, up});
+    } else {
+        Deliver({down, text, up});
+    }
 }
 
 void SimSession::Type(const std::string& utf8) {
@@ -172,7 +197,7 @@ void SimSession::Type(const std::string& utf8) {
     host::Event e;
     e.type = host::Event::Type::TextInput;
     e.text = utf8;
-    Deliver(e);
+    Deliver({e});
 }
 
 std::pair<int, int> SimSession::ToWindow(int x, int y) const {
@@ -182,20 +207,26 @@ std::pair<int, int> SimSession::ToWindow(int x, int y) const {
 
 void SimSession::Mouse(host::MouseButton button, int x, int y, bool doubleClick) {
     if (Modal()) return;
-    auto [wx, wy] = ToWindow(x, y);
+    const host::Rect r = form_->Panelspel->ScreenRect();
+    const std::int64_t wx = std::int64_t{r.x} + x, wy = std::int64_t{r.y} + y;
+    // Outside the client area no pointer can press.
+    if (wx < 0 || wx >= form_->Width() || wy < form_->ClientTop() || wy >= form_->Height())
+        return;
     host::Event e;
-    e.x = wx;
-    e.y = wy;
+    e.x = static_cast<int>(wx);
+    e.y = static_cast<int>(wy);
     e.button = button;
     e.type = host::Event::Type::MouseMove;
-    Deliver(e);
+    Deliver({e});
     for (int press = 1; press <= (doubleClick ? 2 : 1) && !Quitted(); ++press) {
-        e.type = host::Event::Type::MouseDown;
-        e.clicks = press;
-        Deliver(e);
+        host::Event down = e, up = e;
+        down.type = host::Event::Type::MouseDown;
+        down.clicks = press;
+        up.type = host::Event::Type::MouseUp;
+        up.clicks = press;
+        Deliver({down});
         if (Quitted()) return;
-        e.type = host::Event::Type::MouseUp;
-        Deliver(e);
+        Deliver({up});
     }
 }
 

@@ -2,6 +2,7 @@
 // The whole game, headless: built exactly as the program builds it, driven by script commands
 // on a virtual clock, and observed through the dump and screenshots.
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,6 +22,10 @@ class TtfTextRenderer;
 }  // namespace host
 
 namespace sim {
+
+// The character a key types on a US keyboard without shift (letters in lower case), or
+// nothing for a key that types none.
+std::string UsKeyText(std::uint16_t key);
 
 class SimSession {
   public:
@@ -42,7 +47,10 @@ class SimSession {
     Status Run(const Command& command);
 
     // The commands, for in-process use. Input and menu commands do nothing while a message
-    // box is open. x, y are game-screen pixels, relative to Panelspel's top-left corner.
+    // box is open. x, y are game-screen pixels, relative to Panelspel's top-left corner; a
+    // point outside the window's client area is pressed by nothing. Key also types the key's
+    // character on a US keyboard without shift, which reaches an edit box only while text
+    // input is on.
     void Wait(std::uint64_t ms);
     void KeyUp(std::uint16_t key);
     void Key(std::uint16_t key);
@@ -75,9 +83,10 @@ class SimSession {
   private:
     bool Modal() const;
     void AdvanceTo(std::uint64_t t);
-    // Hands the event to the loop as the host would, and runs one step of it.
-    void Deliver(host::Event event);
     void Mouse(host::MouseButton button, int x, int y, bool doubleClick);
+    // Hands the events to the host, as the real window's input comes, and steps the loop
+    // until the host holds none.
+    void Deliver(std::initializer_list<host::Event> events);
 
     std::ostream& out_;
     std::uint64_t now_ = 0;

@@ -6,6 +6,20 @@ HeadlessHost::HeadlessHost(Size screen) : screen_(screen) {}
 
 HeadlessHost::~HeadlessHost() = default;
 
+void HeadlessHost::Post(Event event) {
+    if (event.type == Event::Type::TextInput && !textInput_) return;
+    queue_.push_back(std::move(event));
+}
+
+void HeadlessHost::ResizeWindow(Size size) {
+    windowSize_ = size;
+    Event e;
+    e.type = Event::Type::Resize;
+    e.x = size.w;
+    e.y = size.h;
+    Post(std::move(e));
+}
+
 std::optional<Event> HeadlessHost::WaitEvent(std::optional<std::uint64_t>) {
     if (queue_.empty()) return std::nullopt;
     Event e = std::move(queue_.front());

@@ -15,8 +15,11 @@ class HeadlessHost : public Host {
 
     // Sets the virtual clock; NowMs returns this until it is set again. Starts at 0.
     void SetNow(std::uint64_t ms) { now_ = ms; }
-    // Queues an event for WaitEvent.
-    void Post(Event event) { queue_.push_back(std::move(event)); }
+    // Queues an event for WaitEvent. Text input is dropped while text input is off, as a real
+    // keyboard then types nothing.
+    void Post(Event event);
+    // The user gives the window another outer size: a Resize event is queued.
+    void ResizeWindow(Size size);
 
     std::uint64_t NowMs() override { return now_; }
     // The oldest posted event, or at once nothing when none is queued; never waits and never

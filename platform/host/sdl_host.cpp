@@ -99,7 +99,8 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
             }
         }
         if (std::optional<Event> event = TranslateSdlEvent(e)) {
-            if (event->type == Event::Type::Expose) wholeFrame_ = true;
+            if (event->type == Event::Type::Expose || event->type == Event::Type::Resize)
+                wholeFrame_ = true;
             return event;
         }
     }

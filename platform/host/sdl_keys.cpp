@@ -146,8 +146,13 @@ std::optional<Event> TranslateSdlEvent(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
                     out.type = Event::Type::Expose;
+                    return out;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // Every change of size, by the user, the window manager or a maximize.
+                    out.type = Event::Type::Resize;
+                    out.x = e.window.data1;
+                    out.y = e.window.data2;
                     return out;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     out.type = Event::Type::Activate;

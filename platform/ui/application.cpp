@@ -91,6 +91,18 @@ void Application::RemoveTimer(Timer* t) {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
 }
 
+void Application::FocusChanged(WinControl* focused) {
+    // Text input belongs to an enabled edit box with the focus, and to nothing else.
+    const bool want = focused && focused->Enabled() && dynamic_cast<Edit*>(focused);
+    if (want == textInput_) return;
+    textInput_ = want;
+    if (want) {
+        host_.StartTextInput();
+    } else {
+        host_.StopTextInput();
+    }
+}
+
 void Application::Start(Form& mainForm) {
     mainForm_ = &mainForm;
     frame_.Resize(mainForm.Width(), mainForm.Height());
@@ -234,6 +246,13 @@ void Application::HandleEvent(const host::Event& e) {
         case host::Event::Type::Expose:
             InvalidateAll();
             break;
+        case host::Event::Type::Resize:
+            // The form's resize handler runs through SetBounds, whoever changed the size.
+            Guard([&] {
+                mainForm_->SetBounds(mainForm_->Left(), mainForm_->Top(), e.x, e.y);
+            });
+            InvalidateAll();
+            break;
         case host::Event::Type::Activate:
             Guard([&] { mainForm_->Activate(); });
             break;
@@ -245,6 +264,8 @@ void Application::HandleEvent(const host::Event& e) {
 
 void Application::MouseDown(const host::Event& e) {
     Form& form = *mainForm_;
+    // No pointer presses outside the window; such a press reaches nothing.
+    if (!Contains({0, 0, form.Width(), form.Height()}, e.x, e.y)) return;
     if (!boxes_.empty()) {
         if (e.button == host::MouseButton::Left && Contains(BoxOkRect(boxes_.size() - 1), e.x, e.y))
             boxOkDown_ = true;

@@ -102,6 +102,11 @@ class Application {
     Framebuffer& Frame() { return frame_; }
     void WindowResized(int w, int h);
 
+    // The form tells of every move of its focus; text input is on while an enabled edit box
+    // has it.
+    void FocusChanged(WinControl* focused);
+    bool TextInputOn() const { return textInput_; }
+
     // Timers register themselves here.
     void AddTimer(Timer* t);
     void RemoveTimer(Timer* t);
@@ -139,6 +144,7 @@ class Application {
     host::MouseButton capturedButton_ = host::MouseButton::Left;
     int capturedClicks_ = 1;
     bool boxOkDown_ = false;
+    bool textInput_ = false;
     Framebuffer frame_;
     std::vector<host::Rect> dirty_;
     struct TimerTrace;

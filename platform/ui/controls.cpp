@@ -158,6 +158,15 @@ void Button::KeyUp(std::uint16_t& key, unsigned shift) {
     WinControl::KeyUp(key, shift);
 }
 
+// A standard button forgets a Space push when the focus leaves it.
+void Button::FocusLost() {
+    if (spaceDown_) {
+        spaceDown_ = false;
+        pressed_ = false;
+    }
+    WinControl::FocusLost();
+}
+
 void Button::PaintFace(Canvas& c) {
     int w = width_, h = height_;
     c.FillRect(0, 0, w, h, clBtnFace);

@@ -87,6 +87,7 @@ class Button : public WinControl {
     void MouseUp(host::MouseButton button, int x, int y, bool inside) override;
     void KeyDown(std::uint16_t& key, unsigned shift) override;
     void KeyUp(std::uint16_t& key, unsigned shift) override;
+    void FocusLost() override;
     bool Pressed() const { return pressed_; }
 
   protected:

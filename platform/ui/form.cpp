@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/ui/application.h"
+#include "platform/ui/controls.h"
 
 namespace ui {
 
@@ -50,6 +51,7 @@ void Form::SetFocusedControl(WinControl* control, bool byMouse) {
     }
     if (control && !control->CanFocus()) control = nullptr;
     active_ = control;
+    app_.FocusChanged(active_);
     if (old) old->FocusLost();
     if (control) {
         control->FocusGained(byMouse);
@@ -61,6 +63,7 @@ void Form::FocusInvalidated() {
     if (!active_ || active_ == exiting_ || active_->CanFocus()) return;
     WinControl* old = active_;
     active_ = nullptr;
+    app_.FocusChanged(nullptr);
     old->FocusLost();
     if (old->OnExit) old->OnExit(old);
 }
@@ -108,9 +111,33 @@ void Form::RouteKeyUp(std::uint16_t key, unsigned shift) {
     }
 }
 
+void Form::SelectSibling(bool forward) {
+    if (!active_ || !active_->Parent()) return;
+    std::vector<WinControl*> kids;
+    for (Control* c : active_->Parent()->Children()) {
+        if (auto* w = dynamic_cast<WinControl*>(c); w && (w == active_ || w->CanFocus()))
+            kids.push_back(w);
+    }
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](WinControl* a, WinControl* b) { return a->TabOrder() < b->TabOrder(); });
+    auto it = std::find(kids.begin(), kids.end(), active_);
+    if (forward) {
+        SetFocusedControl(it + 1 == kids.end() ? kids.front() : *(it + 1));
+    } else {
+        SetFocusedControl(it == kids.begin() ? kids.back() : *(it - 1));
+    }
+}
+
 void Form::RouteKeyDown(std::uint16_t key, unsigned shift) {
     if (key == host::vk::Tab) {
         SelectNext((shift & 1) == 0);
+        return;
+    }
+    // A button takes no arrows: they move the focus among its neighbours, as in a dialog.
+    if (dynamic_cast<Button*>(active_) &&
+        (key == host::vk::Left || key == host::vk::Up || key == host::vk::Right ||
+         key == host::vk::Down)) {
+        SelectSibling(key == host::vk::Right || key == host::vk::Down);
         return;
     }
     if (active_) active_->KeyDown(key, shift);

@@ -43,6 +43,9 @@ class Form : public WinControl {
     void FocusInvalidated();
     // Tab and Shift+Tab: the next control in tab order that can take the focus.
     void SelectNext(bool forward);
+    // The arrow keys on a focused button: the next or previous control of the same parent
+    // that can take the focus, in tab order, wrapping around.
+    void SelectSibling(bool forward);
 
     // Where the client area starts in the window.
     int ClientTop() const { return menu_ ? kMenuBarHeight : 0; }

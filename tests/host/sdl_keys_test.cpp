@@ -190,7 +190,7 @@ TEST(TranslateSdlEvent, WindowEventsAndQuit) {
     const std::pair<Uint8, std::optional<Event::Type>> cases[] = {
         {SDL_WINDOWEVENT_EXPOSED, Event::Type::Expose},
         {SDL_WINDOWEVENT_RESTORED, Event::Type::Expose},
-        {SDL_WINDOWEVENT_SIZE_CHANGED, Event::Type::Expose},
+        {SDL_WINDOWEVENT_SIZE_CHANGED, Event::Type::Resize},
         {SDL_WINDOWEVENT_FOCUS_GAINED, Event::Type::Activate},
         {SDL_WINDOWEVENT_FOCUS_LOST, std::nullopt},
         {SDL_WINDOWEVENT_MOVED, std::nullopt},
@@ -199,10 +199,16 @@ TEST(TranslateSdlEvent, WindowEventsAndQuit) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = sdl;
+        e.window.data1 = 900;
+        e.window.data2 = 650;
         auto out = host::TranslateSdlEvent(e);
         ASSERT_EQ(out.has_value(), type.has_value()) << int(sdl);
         if (out) {
             EXPECT_EQ(out->type, *type) << int(sdl);
+        }
+        if (out && out->type == Event::Type::Resize) {
+            EXPECT_EQ(out->x, 900);
+            EXPECT_EQ(out->y, 650);
         }
     }
     SDL_Event quit{};

@@ -30,7 +30,7 @@ TEST(ScriptLine, ParsesEachCommand) {
     const std::vector<Case> cases = {
         {"wait 0", Kind::Wait},
         {"wait 3000", Kind::Wait, 3000},
-        {"wait 10000000000", Kind::Wait, 10000000000ull},
+        {"wait 2147483647", Kind::Wait, 2147483647},
         {"keyup 32", Kind::KeyUp, 0, 32},
         {"key 9", Kind::Key, 0, 9},
         {"key 65535", Kind::Key, 0, 65535},
@@ -92,6 +92,12 @@ TEST(ScriptLine, RefusesMalformedLines) {
         "wait 10ms",
         "wait x",
         "wait 99999999999999999999",
+        // every number stays within signed 32 bits, a wait's included
+        "wait 2147483648",
+        "wait 9223372036854775807",
+        "click 2147483648 0",
+        "dblclick 0 -2147483649",
+        "lose 2147483648",
         "keyup 65536",
         "keyup -1",
         "click a 20",

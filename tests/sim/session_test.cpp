@@ -299,16 +299,36 @@ TEST_F(SessionTest, MenuCommandsOpenTheirMenuFirst) {
     EXPECT_EQ(Dump()["Focus"], "OK");
 }
 
-TEST_F(SessionTest, MouseCommandsUseGameScreenCoordinates) {
-    for (host::Size screen : {host::Size{1024, 768}, host::Size{640, 480}}) {
-        SCOPED_TRACE(screen.w);
+TEST_F(SessionTest, MouseCommandsUseGameScreenCoordinatesInsideTheClientAreaOnly) {
+    struct Case {
+        host::Size screen;
+        std::pair<int, int> point;
+        bool starts;  // the press reaches New Game
+    };
+    // At 640x480 the game screen sits at client (-80, -39): the button bar lies below the
+    // window, and game point (100, 30) lies on the menu bar, over the Game menu.
+    const Case cases[] = {
+        {{1024, 768}, kNewGameButton, true},
+        {{640, 480}, kNewGameButton, false},
+        {{640, 480}, {100, 30}, false},
+        {{640, 480}, {2147483647, 2147483647}, false},
+        {{640, 480}, {-2147483647 - 1, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.w) + " " + std::to_string(c.point.first) + "," +
+                     std::to_string(c.point.second));
         session.reset();
         sim::Options options;
-        options.screen = screen;
+        options.screen = c.screen;
         Start(options);
-        auto [x, y] = kNewGameButton;
-        session->Click(x, y);
-        EXPECT_EQ(Dump()["Lives"], 3);
+        session->Click(c.point.first, c.point.second);
+        session->DoubleClick(c.point.first, c.point.second);
+        json d = Dump();
+        EXPECT_EQ(d["Lives"], c.starts ? 3 : 0);
+        EXPECT_EQ(session->App().OpenMenuItem(), nullptr);
+        if (!c.starts) {
+            EXPECT_TRUE(d["Focus"].is_null());
+        }
     }
 }
 
@@ -364,11 +384,35 @@ TEST_F(SessionTest, TypeGoesToTheFocusedEditBox) {
 
 TEST_F(SessionTest, KeyIsHandledAsAKeyboardWould) {
     Start();
-    // Tab moves the focus into the button bar; Space presses the focused button.
+    // Tab moves the focus into the button bar; the arrows walk the bar; Space presses the
+    // focused button.
     Run({"key 9"});
     EXPECT_EQ(Dump()["Focus"], "Button1");
-    Run({"key 32"});
+    Run({"key 39", "key 39", "key 37"});
+    EXPECT_EQ(Dump()["Focus"], "Button2");
+    Run({"key 37", "key 32"});
     EXPECT_EQ(Dump()["Lives"], 3);
+}
+
+TEST_F(SessionTest, KeyTypesItsCharacterOnlyWhileAnEditBoxHasTheFocus) {
+    Start();
+    Run({"key 65"});  // nothing focused: no text goes anywhere
+    EXPECT_EQ(Dump()["HighText"], "");
+
+    TForm1& f = Form();
+    f.HighText->SetEnabled(true);
+    f.PanelHigh->SetVisible(true);
+    f.HighText->SetText("");
+    f.SetFocusedControl(f.HighText);
+    // A, 1, Space, period, slash, keypad 7, semicolon; F2 and Home type nothing.
+    Run({"key 65", "key 49", "key 32", "key 190", "key 191", "key 103", "key 186", "key 36",
+         "key 113"});
+    EXPECT_EQ(Dump()["HighText"], "a1 ./7;");
+
+    f.SetFocusedControl(f.Button1);
+    const json left = Dump()["HighText"];  // as the exit handler left it
+    Run({"key 66", "type b"});
+    EXPECT_EQ(Dump()["HighText"], left);
 }
 
 TEST_F(SessionTest, SoundsAreReportedOnceEach) {

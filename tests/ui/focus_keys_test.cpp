@@ -82,6 +82,56 @@ TEST(KeyRouting, FocusedButtonIsPressedBySpaceOnReleaseAndByEnter) {
     EXPECT_EQ(s.log, (std::vector<std::string>{"click Second", "Second 32", "click Second"}));
 }
 
+TEST(KeyRouting, ArrowsOnAFocusedButtonMoveAmongItsNeighboursAndWrap) {
+    struct Case {
+        std::uint16_t key;
+        const char* from;
+        const char* to;
+    };
+    // Right and Down go forward in tab order, Left and Up back; the edit box elsewhere on the
+    // form is not a neighbour; a disabled button is passed over.
+    const Case cases[] = {
+        {host::vk::Right, "First", "Second"}, {host::vk::Down, "First", "Second"},
+        {host::vk::Right, "Second", "First"}, {host::vk::Left, "First", "Second"},
+        {host::vk::Up, "Second", "First"},    {host::vk::Down, "Third", "First"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.key));
+        KeyScene s;
+        ui::Button* third = s.Make<ui::Button>(s.bar, "Third", 200, 5, 75, 25);
+        ui::Button* off = s.Make<ui::Button>(s.bar, "Off", 300, 5, 75, 25);
+        third->SetTabOrder(2);
+        off->SetTabOrder(3);
+        off->SetEnabled(false);
+        if (std::string(c.from) != "Third") third->SetVisible(false);
+        static_cast<ui::WinControl*>(s.form.FindComponent(c.from))->SetFocus();
+        s.Press(c.key);
+        ASSERT_NE(s.form.ActiveControl(), nullptr);
+        EXPECT_EQ(s.form.ActiveControl()->Name(), c.to);
+    }
+}
+
+TEST(KeyRouting, ArrowsInAnEditBoxMoveTheCaretNotTheFocus) {
+    KeyScene s;
+    s.edit->SetText("ab");
+    s.edit->SetFocus();
+    s.Press(host::vk::Left);
+    EXPECT_EQ(s.form.ActiveControl(), s.edit);
+    EXPECT_EQ(s.edit->SelStart(), 0);  // the whole text was selected: Left goes to its start
+}
+
+TEST(KeyRouting, AButtonForgetsItsSpacePushWhenTheFocusLeaves) {
+    KeyScene s;
+    s.first->SetFocus();
+    s.Key(host::Event::Type::KeyDown, host::vk::Space);
+    EXPECT_TRUE(s.first->Pressed());
+    s.second->SetFocus();
+    EXPECT_FALSE(s.first->Pressed());
+    s.first->SetFocus();
+    s.Release(host::vk::Space);  // a lone release: no click
+    EXPECT_EQ(s.log, (std::vector<std::string>{"exit First", "exit Second", "First 32"}));
+}
+
 TEST(Focus, HidingThePanelThatHoldsTheFocusLeavesNoneAndRunsExit) {
     KeyScene s;
     s.first->SetFocus();

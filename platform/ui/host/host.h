@@ -54,6 +54,7 @@ struct Event {
         KeyUp,      // key
         TextInput,  // text (UTF-8)
         Expose,     // the whole window must be shown again
+        Resize,     // x, y: the window's new outer width and height
         Activate,   // the window became the active window
         Quit,       // the user or the system asks the program to end
     };
