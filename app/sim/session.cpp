@@ -165,8 +165,8 @@ std::string UsKeyText(std::uint16_t key) {
         return std::string(1, static_cast<char>(key));
     if (key >= 96 && key <= 105) return std::string(1, static_cast<char>('0' + key - 96));
     static constexpr std::pair<std::uint16_t, char> kPunctuation[] = {
-        {106, '*'}, {107, '+'}, {109, '-'}, {110, '.'},  {111, '/'}, {186, ';'},
-        {187, '='}, {188, ','}, {189, '-'}, {190, '.'},  {191, '/'}, {192, '`'},
+        {106, '*'}, {107, '+'},  {109, '-'}, {110, '.'},  {111, '/'}, {186, ';'},
+        {187, '='}, {188, ','},  {189, '-'}, {190, '.'},  {191, '/'}, {192, '`'},
         {219, '['}, {220, '\\'}, {221, ']'}, {222, '\''},
     };
     for (const auto& [code, ch] : kPunctuation)
@@ -210,8 +210,7 @@ void SimSession::Mouse(host::MouseButton button, int x, int y, bool doubleClick)
     const host::Rect r = form_->Panelspel->ScreenRect();
     const std::int64_t wx = std::int64_t{r.x} + x, wy = std::int64_t{r.y} + y;
     // Outside the client area no pointer can press.
-    if (wx < 0 || wx >= form_->Width() || wy < form_->ClientTop() || wy >= form_->Height())
-        return;
+    if (wx < 0 || wx >= form_->Width() || wy < form_->ClientTop() || wy >= form_->Height()) return;
     host::Event e;
     e.x = static_cast<int>(wx);
     e.y = static_cast<int>(wy);

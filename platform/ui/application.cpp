@@ -248,9 +248,7 @@ void Application::HandleEvent(const host::Event& e) {
             break;
         case host::Event::Type::Resize:
             // The form's resize handler runs through SetBounds, whoever changed the size.
-            Guard([&] {
-                mainForm_->SetBounds(mainForm_->Left(), mainForm_->Top(), e.x, e.y);
-            });
+            Guard([&] { mainForm_->SetBounds(mainForm_->Left(), mainForm_->Top(), e.x, e.y); });
             InvalidateAll();
             break;
         case host::Event::Type::Activate:

@@ -134,9 +134,8 @@ void Form::RouteKeyDown(std::uint16_t key, unsigned shift) {
         return;
     }
     // A button takes no arrows: they move the focus among its neighbours, as in a dialog.
-    if (dynamic_cast<Button*>(active_) &&
-        (key == host::vk::Left || key == host::vk::Up || key == host::vk::Right ||
-         key == host::vk::Down)) {
+    if (dynamic_cast<Button*>(active_) && (key == host::vk::Left || key == host::vk::Up ||
+                                           key == host::vk::Right || key == host::vk::Down)) {
         SelectSibling(key == host::vk::Right || key == host::vk::Down);
         return;
     }
