@@ -45,6 +45,21 @@ bool HasFamily(FcPattern* match, const std::string& family) {
     return false;
 }
 
+// SDL_ttf takes C strings; a NUL byte would end the text there. It is drawn as the
+// replacement character instead, so that nothing after it goes missing.
+std::string WithoutNul(const std::string& utf8) {
+    if (utf8.find('\0') == std::string::npos) return utf8;
+    std::string out;
+    out.reserve(utf8.size() + 8);
+    for (char c : utf8) {
+        if (c == '\0')
+            out += "\xEF\xBF\xBD";
+        else
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 struct FontResolver::Config {
@@ -201,7 +216,7 @@ struct TtfTextRenderer::Impl {
     Size MeasureUncached(const ui::FontRequest& request, const std::string& text) {
         TTF_Font* font = Font(request);
         int w = 0, h = 0;
-        if (!text.empty() && TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+        if (!text.empty() && TTF_SizeUTF8(font, WithoutNul(text).c_str(), &w, &h) != 0)
             throw rtl::Exception(std::string("Cannot measure text: ") + TTF_GetError());
         return {text.empty() ? 0 : w, text.empty() ? TTF_FontHeight(font) : h};
     }
@@ -242,8 +257,8 @@ ui::TextMask TtfTextRenderer::Render(const ui::FontRequest& font, const std::str
         entry.size = impl_->MeasureUncached(font, utf8);
         entry.mask.height = entry.size.h;
     } else {
-        SDL_Surface* s =
-            TTF_RenderUTF8_Blended(impl_->Font(font), utf8.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s = TTF_RenderUTF8_Blended(impl_->Font(font), WithoutNul(utf8).c_str(),
+                                                SDL_Color{255, 255, 255, 255});
         if (!s) throw rtl::Exception(std::string("Cannot draw text: ") + TTF_GetError());
         entry.mask.width = s->w;
         entry.mask.height = s->h;

@@ -177,7 +177,9 @@ std::string Application::ErrorBoxText(const std::string& message) {
 }
 
 void Application::ShowException(const std::exception& e) {
-    MessageBox(ErrorBoxText(e.what()), title_, BoxIcon::Error);
+    // The message itself rather than what(), which ends at the first NUL of the offending text.
+    const auto* own = dynamic_cast<const rtl::Exception*>(&e);
+    MessageBox(ErrorBoxText(own ? own->Message() : e.what()), title_, BoxIcon::Error);
 }
 
 void Application::MessageBox(const std::string& text, const std::string& caption, BoxIcon icon) {
@@ -600,6 +602,7 @@ host::Rect Application::BoxRect(std::size_t index) {
     host::Size ts = TextExtent(f, b.text);
     int iconW = b.icon == BoxIcon::None ? 0 : 44;
     int w = std::max(std::max(ts.w + iconW + 40, 200), TextExtent(f, b.caption).w + 60);
+    w = std::min(w, std::max(200, frame_.width));  // a long message runs out at the box's edge
     int h = 18 + std::max(ts.h, iconW ? 32 : 0) + 30 + kBoxOkHeight + 12;
     int off = static_cast<int>(index) * 16;
     return {(frame_.width - w) / 2 + off, (frame_.height - h) / 2 + off, w, h};
@@ -644,7 +647,7 @@ void Application::PaintBoxes(Canvas& c) {
             }
             tx = r.x + 60;
         }
-        c.TextOut(f, tx, ty + 10, b.text, clWindowText);
+        c.Clipped({r.x, r.y, r.w - 3, r.h}).TextOut(f, tx, ty + 10, b.text, clWindowText);
         host::Rect ok = BoxOkRect(i);
         bool top = i + 1 == boxes_.size();
         c.FillRect(ok.x, ok.y, ok.w, ok.h, clBtnFace);

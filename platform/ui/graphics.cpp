@@ -49,15 +49,23 @@ std::uint32_t Picture::TransparentColor() const {
 }
 
 void Framebuffer::Resize(int w, int h) {
-    width = std::max(0, w);
-    height = std::max(0, h);
-    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    w = std::max(0, w);
+    h = std::max(0, h);
+    // The new frame is allocated before the size changes: when the allocation fails, the old
+    // pixels and size stay together and nothing paints past the end.
+    std::vector<std::uint32_t> fresh(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    pixels.swap(fresh);
+    width = w;
+    height = h;
 }
 
+// Edges in 64 bits: a window or control as large as an int allows must not wrap around.
 host::Rect Intersect(const host::Rect& a, const host::Rect& b) {
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    long long x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    long long x1 = std::min(0LL + a.x + a.w, 0LL + b.x + b.w);
+    long long y1 = std::min(0LL + a.y + a.h, 0LL + b.y + b.h);
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::max(0LL, x1 - x0)),
+            static_cast<int>(std::max(0LL, y1 - y0))};
 }
 
 host::Rect Union(const host::Rect& a, const host::Rect& b) {
@@ -67,7 +75,8 @@ host::Rect Union(const host::Rect& a, const host::Rect& b) {
 }
 
 bool Overlaps(const host::Rect& a, const host::Rect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    return a.x < 0LL + b.x + b.w && b.x < 0LL + a.x + a.w && a.y < 0LL + b.y + b.h &&
+           b.y < 0LL + a.y + a.h;
 }
 
 Canvas::Canvas(Framebuffer& frame, TextRenderer* text, int originX, int originY, host::Rect clip)
@@ -151,9 +160,43 @@ void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, boo
     }
 }
 
+namespace {
+
+// Text up to this length is measured and drawn whole; longer text (a line of megabytes read
+// from a file) only as far as it can be seen.
+constexpr std::size_t kShortText = 256;
+
+// The shortest prefix of text whose width reaches `width` (the whole text when it is
+// narrower), found by doubling, so that the cost follows what is seen, not the text's length.
+std::size_t PrefixReaching(TextRenderer& renderer, const FontRequest& font,
+                           const std::string& cp1252, int width, host::Size& size) {
+    std::size_t n = std::min(cp1252.size(), kShortText);
+    for (;;) {
+        size = renderer.Measure(font, Cp1252ToUtf8(cp1252.substr(0, n)));
+        if (size.w >= width || n == cp1252.size()) return n;
+        n = std::min(cp1252.size(), n * 2);
+    }
+}
+
+}  // namespace
+
 void Canvas::TextOut(const Font& font, int x, int y, const std::string& text, Color color) {
     if (!text_ || text.empty()) return;
-    TextMask mask = text_->Render(font.Request(), Cp1252ToUtf8(text));
+    const int visible = clip_.x + clip_.w - (ox_ + x);
+    if (visible <= 0 || clip_.Empty()) return;
+    TextMask mask;
+    // A paint must not throw: text that cannot be drawn is left out.
+    try {
+        std::size_t n = text.size();
+        if (n > kShortText) {
+            host::Size size;
+            n = PrefixReaching(*text_, font.Request(), text, visible, size);
+        }
+        mask = text_->Render(font.Request(),
+                             Cp1252ToUtf8(n == text.size() ? text : text.substr(0, n)));
+    } catch (const std::exception&) {
+        return;
+    }
     host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, mask.width, mask.height});
     if (r.Empty()) return;
     std::uint32_t rgb = ResolveColor(color);
@@ -189,7 +232,15 @@ host::Size Canvas::TextExtent(const Font& font, const std::string& text) {
 
 host::Size TextExtent(TextRenderer* text, const Font& font, const std::string& cp1252) {
     if (!text) return {0, font.pixelHeight};
-    return text->Measure(font.Request(), Cp1252ToUtf8(cp1252));
+    try {
+        if (cp1252.size() <= kShortText) return text->Measure(font.Request(), Cp1252ToUtf8(cp1252));
+        host::Size size;
+        if (PrefixReaching(*text, font.Request(), cp1252, kMaxTextWidth, size) < cp1252.size())
+            size.w = kMaxTextWidth;
+        return size;
+    } catch (const std::exception&) {
+        return {0, font.pixelHeight};
+    }
 }
 
 namespace {

@@ -86,7 +86,8 @@ class Canvas {
     // the box; pixels of its transparent colour left out when transparent.
     void DrawPicture(const Picture& picture, int x, int y, int w, int h, bool stretch,
                      bool transparent);
-    // Text in code page 1252, top-left at (x, y).
+    // Text in code page 1252, top-left at (x, y), clipped; text of any length is drawn only as
+    // far as it shows, and text that cannot be drawn (no font) is left out rather than thrown.
     void TextOut(const Font& font, int x, int y, const std::string& text, Color color);
     host::Size TextExtent(const Font& font, const std::string& text);
     TextRenderer* Text() const { return text_; }
@@ -98,7 +99,12 @@ class Canvas {
     host::Rect clip_;
 };
 
-// Width and line height of text (code page 1252) in the font; without a renderer, no width.
+// Text wider than this measures as this wide; no control is, and the bound keeps measuring
+// text of any length cheap.
+inline constexpr int kMaxTextWidth = 32767;
+
+// Width and line height of text (code page 1252) in the font, at most kMaxTextWidth wide;
+// without a renderer, or when the font cannot be had, no width.
 host::Size TextExtent(TextRenderer* text, const Font& font, const std::string& cp1252);
 
 // Code page 1252 to UTF-8 and back; characters 1252 cannot hold become '?'.

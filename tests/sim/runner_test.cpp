@@ -109,4 +109,26 @@ TEST_F(RunnerTest, ReadsTheScriptFromStandardInputWhenNoneIsNamed) {
     EXPECT_EQ(json::parse(out[0])["t"], 1000);
 }
 
+TEST_F(RunnerTest, AScreenTooLargeForAFrameKeepsTheOldFrameAndSaysSo) {
+    simtest::RunResult r = simtest::RunScript(dir.Path(), "wait 100\nshot big.bmp\ndump\n",
+                                              {"--screen", "2147483647x2147483647"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = Lines(r.out);
+    ASSERT_EQ(out.size(), 1u);
+    json d = json::parse(out[0]);
+    EXPECT_EQ(d["WindowMaximized"], 0);
+    ASSERT_EQ(d["boxes"].size(), 1u);
+    // The shot is of the frame that could be had: the window's size before maximizing.
+    std::string bmp = simtest::ReadFile(dir.Path() / "big.bmp");
+    ASSERT_GE(bmp.size(), 26u);
+    auto le32 = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(bmp[at]) |
+                                static_cast<unsigned char>(bmp[at + 1]) << 8 |
+                                static_cast<unsigned char>(bmp[at + 2]) << 16);
+    };
+    EXPECT_GT(le32(18), 0);
+    EXPECT_LT(le32(18), 4096);
+    EXPECT_EQ(bmp.size(), 54u + static_cast<std::size_t>(le32(18)) * le32(22) * 3);
+}
+
 }  // namespace
