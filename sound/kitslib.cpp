@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/rtl/ascii.h"
 #include "platform/rtl/exception.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -21,8 +22,7 @@ bool IsLibraryMagic(const char* id) {
     for (int i = 0; i < 4; ++i) {
         char c = id[i];
         if (c == 0) return false;
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != kMagic[i]) return false;
+        if (rtl::AsciiUpper(c) != kMagic[i]) return false;
     }
     return true;
 }

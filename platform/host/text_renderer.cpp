@@ -5,28 +5,22 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cctype>
 #include <list>
 #include <map>
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/rtl/ascii.h"
 #include "platform/rtl/exception.h"
 
 namespace host {
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // Families to try, best first; the last is a generic name that takes whatever face
 // fontconfig offers for it.
 std::vector<std::string> Candidates(const std::string& family) {
-    const std::string f = Lower(family);
+    const std::string f = rtl::AsciiLowerCase(family);
     if (f == "arial" || f == "helvetica" || f == "ms sans serif" || f == "microsoft sans serif" ||
         f == "ms shell dlg")
         return {"Liberation Sans", "DejaVu Sans", "sans-serif"};
@@ -38,10 +32,10 @@ std::vector<std::string> Candidates(const std::string& family) {
 }
 
 bool HasFamily(FcPattern* match, const std::string& family) {
-    const std::string want = Lower(family);
+    const std::string want = rtl::AsciiLowerCase(family);
     FcChar8* value = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
-        if (Lower(reinterpret_cast<const char*>(value)) == want) return true;
+        if (rtl::AsciiLowerCase(reinterpret_cast<const char*>(value)) == want) return true;
     return false;
 }
 

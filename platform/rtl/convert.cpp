@@ -2,20 +2,10 @@
 
 #include <charconv>
 
+#include "platform/rtl/ascii.h"
 #include "platform/rtl/exception.h"
 
 namespace rtl {
-
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::optional<std::int32_t> TryStrToInt(std::string_view text) {
     std::size_t i = 0;
@@ -27,7 +17,7 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
         if (digits.empty() || digits.size() > 8) return std::nullopt;
         std::uint32_t pattern = 0;
         for (char c : digits) {
-            int d = HexDigit(c);
+            int d = HexDigitValue(c);
             if (d < 0) return std::nullopt;
             pattern = pattern << 4 | static_cast<std::uint32_t>(d);
         }

@@ -7,19 +7,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/rtl/ascii.h"
+
 namespace rtl {
 
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
 
 // The directory to look in and the prefix to put back before a resolved entry.
 struct SplitName {
@@ -46,7 +38,7 @@ std::string ResolveFileName(const std::string& name) {
     bool found = false;
     while (dirent* entry = readdir(dir)) {
         std::string_view entryName(entry->d_name);
-        if (!EqualIgnoringAsciiCase(entryName, parts.base)) continue;
+        if (!SameText(entryName, parts.base)) continue;
         if (!found || entryName < best) {
             best = entryName;
             found = true;

@@ -26,20 +26,6 @@ Font MenuFont() {
     return f;
 }
 
-// A caption without its access marks, and where the marked letter sits.
-std::string StripAccel(const std::string& caption, int* accelIndex) {
-    std::string out;
-    if (accelIndex) *accelIndex = -1;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) {
-            if (caption[i + 1] != '&' && accelIndex) *accelIndex = static_cast<int>(out.size());
-            ++i;
-        }
-        out += caption[i];
-    }
-    return out;
-}
-
 constexpr int kPopupItemHeight = 17;
 constexpr int kPopupSeparatorHeight = 9;
 constexpr int kBoxOkWidth = 75;
@@ -511,7 +497,7 @@ host::Rect Application::MenuBarItemRect(std::size_t index) {
     int x = 0;
     const auto& items = mainForm_->Menu()->Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        int w = TextExtent(f, StripAccel(items[i]->Caption(), nullptr)).w + 14;
+        int w = TextExtent(f, StripAccessMarks(items[i]->Caption()).text).w + 14;
         if (i == index) return {x + 2, 1, w, kMenuBarHeight - 2};
         x += w;
     }
@@ -526,8 +512,7 @@ void Application::PaintMenuBar(Canvas& c) {
         host::Rect r = MenuBarItemRect(i);
         bool open = items[i] == openMenu_;
         if (open) c.Bevel(r.x, r.y, r.w, r.h, false);
-        int accel;
-        std::string text = StripAccel(items[i]->Caption(), &accel);
+        const auto [text, accel] = StripAccessMarks(items[i]->Caption());
         int tx = r.x + 7 + (open ? 1 : 0), ty = r.y + (r.h - 13) / 2 + (open ? 1 : 0);
         c.TextOut(f, tx, ty, text, items[i]->Enabled() ? clWindowText : clGrayText);
         if (accel >= 0) {
@@ -546,7 +531,7 @@ host::Rect Application::PopupRect() {
     Font f = MenuFont();
     int w = 100, h = 6;
     for (MenuItem* sub : openMenu_->Items()) {
-        w = std::max(w, TextExtent(f, StripAccel(sub->Caption(), nullptr)).w + 40);
+        w = std::max(w, TextExtent(f, StripAccessMarks(sub->Caption()).text).w + 40);
         h += sub->IsSeparator() ? kPopupSeparatorHeight : kPopupItemHeight;
     }
     return {item.x, kMenuBarHeight - 1, w, h};
@@ -581,8 +566,7 @@ void Application::PaintMenuPopup(Canvas& c) {
         }
         bool hot = static_cast<int>(i) == menuHot_;
         if (hot) c.FillRect(r.x, r.y, r.w, r.h, clHighlight);
-        int accel;
-        std::string text = StripAccel(items[i]->Caption(), &accel);
+        const auto [text, accel] = StripAccessMarks(items[i]->Caption());
         int tx = r.x + 18, ty = r.y + 2;
         bool enabled = items[i]->Enabled();
         if (!enabled && !hot) c.TextOut(f, tx + 1, ty + 1, text, clBtnHighlight);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/ascii.h"
 #include "platform/rtl/exception.h"
 
 namespace ui {
@@ -27,10 +28,7 @@ Component::~Component() {
 
 Component* Component::FindComponent(const std::string& name) const {
     for (Component* c : components_) {
-        if (c->Name().size() == name.size() &&
-            std::equal(name.begin(), name.end(), c->Name().begin(),
-                       [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-            return c;
+        if (rtl::SameText(c->Name(), name)) return c;
     }
     return nullptr;
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/host/host.h"
 #include "platform/ui/component.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/host/host.h"
 
 namespace ui {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/host/host.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/host/host.h"
 
 namespace ui {
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/rtl/ascii.h"
+
 namespace ui {
 
 namespace {
@@ -11,12 +13,6 @@ namespace {
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentPart(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string Shown(char c) {
@@ -89,9 +85,9 @@ DfmToken DfmLexer::LexNumber() {
         ++pos_;
         std::uint64_t value = 0;
         int digits = 0;
-        while (HexValue(Peek()) >= 0) {
+        while (rtl::HexDigitValue(Peek()) >= 0) {
             if (++digits > 16) throw DfmSyntaxError(line_, "Integer out of range");
-            value = value * 16 + static_cast<std::uint64_t>(HexValue(Peek()));
+            value = value * 16 + static_cast<std::uint64_t>(rtl::HexDigitValue(Peek()));
             ++pos_;
         }
         if (digits == 0) throw DfmSyntaxError(line_, "Invalid number");
@@ -161,8 +157,8 @@ DfmToken DfmLexer::LexString() {
             int digits = 0;
             bool hex = Peek() == '$';
             if (hex) ++pos_;
-            while (hex ? HexValue(Peek()) >= 0 : IsDigit(Peek())) {
-                code = code * (hex ? 16 : 10) + HexValue(Peek());
+            while (hex ? rtl::HexDigitValue(Peek()) >= 0 : IsDigit(Peek())) {
+                code = code * (hex ? 16 : 10) + rtl::HexDigitValue(Peek());
                 ++pos_;
                 ++digits;
                 if (code > 255) throw DfmSyntaxError(line_, "Character code out of range");
@@ -195,7 +191,7 @@ DfmToken DfmLexer::LexBinary() {
             ++pos_;
             continue;
         }
-        int v = HexValue(c);
+        int v = rtl::HexDigitValue(c);
         if (v < 0)
             throw DfmSyntaxError(line_, "Invalid character " + Shown(c) + " in binary value");
         if (high < 0) {

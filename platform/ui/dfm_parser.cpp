@@ -1,19 +1,16 @@
 #include "platform/ui/dfm_parser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
+
+#include "platform/rtl/ascii.h"
 
 namespace ui {
 
 namespace {
 
 bool IsKeyword(const DfmToken& t, std::string_view word) {
-    return t.kind == DfmTokenKind::Identifier && t.text.size() == word.size() &&
-           std::equal(word.begin(), word.end(), t.text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
+    return t.kind == DfmTokenKind::Identifier && rtl::SameText(t.text, word);
 }
 
 bool IsSymbol(const DfmToken& t, char c) { return t.kind == DfmTokenKind::Symbol && t.symbol == c; }

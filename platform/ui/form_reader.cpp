@@ -1,10 +1,10 @@
 #include "platform/ui/form_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <vector>
 
+#include "platform/rtl/ascii.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/stream.h"
@@ -19,21 +19,13 @@ namespace ui {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool SameText(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
-
 // Picks out the binary property of one name from what an object declares.
 class BinaryPropertyFinder : public Filer {
   public:
     explicit BinaryPropertyFinder(std::string name) : name_(std::move(name)) {}
     void DefineBinaryProperty(const std::string& name, std::function<void(rtl::Stream&)> reader,
                               std::function<void(rtl::Stream&)>, bool) override {
-        if (!found_ && SameText(name, name_)) {
+        if (!found_ && rtl::SameText(name, name_)) {
             found_ = true;
             reader_ = std::move(reader);
         }
@@ -54,7 +46,7 @@ class FormReader final : public ReaderContext {
     void Read(const DfmObject& tree) {
         root_.State().loading = true;
         Where where{DisplayName(tree), "", tree.line};
-        if (!SameText(tree.className, root_.ClassName())) {
+        if (!rtl::SameText(tree.className, root_.ClassName())) {
             Fail(where, "Class " + tree.className + " does not match the form's class " +
                             root_.ClassName());
         }
@@ -128,7 +120,7 @@ class FormReader final : public ReaderContext {
         const ClassRegistry::Factory* factory = registry_.Find(object.className);
         if (!factory) Fail(where, "Class " + object.className + " not found");
         if (!object.name.empty() &&
-            (root_.FindComponent(object.name) || SameText(object.name, root_.Name()))) {
+            (root_.FindComponent(object.name) || rtl::SameText(object.name, root_.Name()))) {
             Fail(where, "A component named " + object.name + " already exists");
         }
         Component* component = nullptr;
@@ -208,8 +200,9 @@ class FormReader final : public ReaderContext {
 
     void ResolveFixups() {
         for (const Fixup& fixup : fixups_) {
-            Component* target =
-                SameText(fixup.target, root_.Name()) ? &root_ : root_.FindComponent(fixup.target);
+            Component* target = rtl::SameText(fixup.target, root_.Name())
+                                    ? &root_
+                                    : root_.FindComponent(fixup.target);
             if (!target) Fail(fixup.where, "Component " + fixup.target + " not found");
             bool accepted = false;
             try {
@@ -231,11 +224,11 @@ class FormReader final : public ReaderContext {
 }  // namespace
 
 void ClassRegistry::Register(const std::string& className, Factory factory) {
-    factories_[Lower(className)] = std::move(factory);
+    factories_[rtl::AsciiLowerCase(className)] = std::move(factory);
 }
 
 const ClassRegistry::Factory* ClassRegistry::Find(std::string_view className) const {
-    auto it = factories_.find(Lower(className));
+    auto it = factories_.find(rtl::AsciiLowerCase(className));
     return it == factories_.end() ? nullptr : &it->second;
 }
 

@@ -1,24 +1,31 @@
 #include "platform/ui/menu.h"
 
-#include <cctype>
+#include "platform/rtl/ascii.h"
 
 namespace ui {
+
+ShownCaption StripAccessMarks(const std::string& caption) {
+    ShownCaption shown;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+            if (caption[i] != '&' && shown.accessIndex < 0)
+                shown.accessIndex = static_cast<int>(shown.text.size());
+        }
+        shown.text += caption[i];
+    }
+    return shown;
+}
 
 MenuItem::MenuItem(Component* owner) : Component(owner) {}
 
 void MenuItem::SetEnabled(bool v) { enabled_ = v; }
 
 char MenuItem::AccessKey() const {
-    for (std::size_t i = 0; i + 1 < caption_.size(); ++i) {
-        if (caption_[i] == '&') {
-            if (caption_[i + 1] == '&') {
-                ++i;
-                continue;
-            }
-            return static_cast<char>(std::toupper(static_cast<unsigned char>(caption_[i + 1])));
-        }
-    }
-    return 0;
+    const ShownCaption shown = StripAccessMarks(caption_);
+    return shown.accessIndex < 0
+               ? 0
+               : rtl::AsciiUpper(shown.text[static_cast<std::size_t>(shown.accessIndex)]);
 }
 
 void MenuItem::Click() {

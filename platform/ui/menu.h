@@ -8,6 +8,14 @@
 
 namespace ui {
 
+// A caption as it is shown: without its access marks ("&&" shows one "&"), and where the access
+// letter, the first marked one, sits in it (-1 for none).
+struct ShownCaption {
+    std::string text;
+    int accessIndex = -1;
+};
+ShownCaption StripAccessMarks(const std::string& caption);
+
 class MenuItem : public Component {
   public:
     explicit MenuItem(Component* owner);

@@ -2,13 +2,13 @@
 // and values follow the class library's spelling (Left, Caption, clNavy, bvLowered, ...) and
 // are matched without regard to case. Setters go through the public ones where there are
 // any, so that repainting, AutoSize and the focus rules apply as at run time.
-#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
 #include <utility>
 
+#include "platform/rtl/ascii.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -20,15 +20,7 @@ namespace ui {
 
 namespace {
 
-bool Is(std::string_view name, std::string_view want) {
-    if (name.size() != want.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(name[i])) !=
-            std::tolower(static_cast<unsigned char>(want[i])))
-            return false;
-    }
-    return true;
-}
+bool Is(std::string_view name, std::string_view want) { return rtl::SameText(name, want); }
 
 [[noreturn]] void Invalid() { throw rtl::EReadError("Invalid property value"); }
 
