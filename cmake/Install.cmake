@@ -1,19 +1,37 @@
-# `cmake --install build [--prefix DIR]`: the game, a desktop entry and the icon in the
-# standard places, so that desktops list the game in their menus.
+# `cmake --install build [--prefix DIR]`: the game and its desktop launcher, a desktop entry,
+# the AppStream metainfo, the icons, the man page, the README and the licence in the
+# standard places, so that desktops list the game in their menus and software centres.
+set(CMAKE_INSTALL_DOCDIR share/doc/vostrel CACHE PATH "Documentation (README, licence)")
 include(GNUInstallDirs)
-if(TARGET vostrel)
-  install(TARGETS vostrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-install(FILES ${CMAKE_SOURCE_DIR}/assets/vostrel.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(desktop_dir ${PROJECT_SOURCE_DIR}/assets/desktop)
+
+install(TARGETS vostrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${desktop_dir}/vostrel-launcher DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${desktop_dir}/vostrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${desktop_dir}/io.github.vostrel.VostrelII.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 get_property(icon_pngs GLOBAL PROPERTY VOSTREL_ICON_PNGS)
 foreach(png ${icon_pngs})
-  get_filename_component(name ${png} NAME_WE)
-  if(name MATCHES "-([0-9]+)$")
-    set(size ${CMAKE_MATCH_1})
-  else()
-    set(size 32)
-  endif()
+  string(REGEX MATCH "-([0-9]+)\\.png$" unused ${png})
+  set(size ${CMAKE_MATCH_1})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME vostrel.png)
 endforeach()
+
+# The man page goes in compressed, as man and the distributions expect; the launcher's page
+# is a link to it.
+vostrel_require_program(GZIP gzip gzip)
+set(man_dir ${CMAKE_BINARY_DIR}/man)
+add_custom_command(OUTPUT ${man_dir}/vostrel.6.gz ${man_dir}/vostrel-launcher.6.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
+  COMMAND ${GZIP} -9nc ${desktop_dir}/vostrel.6 > ${man_dir}/vostrel.6.gz
+  COMMAND ${CMAKE_COMMAND} -E create_symlink vostrel.6.gz ${man_dir}/vostrel-launcher.6.gz
+  DEPENDS ${desktop_dir}/vostrel.6
+  COMMENT "Compressing the man page")
+add_custom_target(vostrel_man ALL DEPENDS ${man_dir}/vostrel.6.gz)
+install(FILES ${man_dir}/vostrel.6.gz ${man_dir}/vostrel-launcher.6.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing need (only the missing ones).
+# Installs the Debian packages a command needs (only the missing ones):
+#   scripts/deps.sh play   building and playing the game
+#   scripts/deps.sh [test] also vostrel-sim, the tests, the benchmarks, fuzzing and packaging
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2
-  libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
+PLAY=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev zlib1g-dev fonts-liberation2
+)
+TEST=(
+  git nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils xauth python3 time
+  dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db
 )
+
+case ${1:-test} in
+  play) PACKAGES=("${PLAY[@]}") ;;
+  test) PACKAGES=("${PLAY[@]}" "${TEST[@]}") ;;
+  *) echo "usage: scripts/deps.sh play|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs every test: the unit and scenario
-# tests, the real window under Xvfb, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and bounded fuzz runs.
+# tests, the real window under Xvfb, the Debian package and its checks, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 JOBS=$(nproc)
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=ON >/dev/null
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
+
+echo "== package"
+scripts/package.sh
 
 echo "== sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=OFF >/dev/null

@@ -1,9 +1,11 @@
 // The BMP and PNG writers, checked against a decoder of our own and against SDL's.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -136,11 +138,11 @@ std::uint32_t Crc(const std::uint8_t* p, std::size_t n) {
 struct DecodedPng {
     std::uint32_t width = 0, height = 0;
     std::vector<std::uint8_t> raw;  // per row: filter byte, then RGB
-    int storedBlocks = 0;
+    std::size_t compressedBytes = 0;
 };
 
-// Walks the chunks, checks every CRC and the header, and undoes the stored deflate blocks
-// that the writer uses, checking the zlib header and checksum on the way.
+// Walks the chunks, checks every CRC and the header, and inflates the image data with zlib,
+// which checks the zlib header and checksum on the way.
 DecodedPng ReadPng(const std::vector<std::uint8_t>& png) {
     DecodedPng out;
     const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -168,33 +170,14 @@ DecodedPng ReadPng(const std::vector<std::uint8_t>& png) {
     }
     out.width = BE32(ihdr, 0);
     out.height = BE32(ihdr, 4);
+    out.compressedBytes = zlib.size();
     EXPECT_EQ(ihdr[8], 8);  // bits per channel
     EXPECT_EQ(ihdr[9], 2);  // RGB
-    EXPECT_EQ((zlib[0] << 8 | zlib[1]) % 31, 0);
-    std::size_t at = 2;
-    for (bool last = false; !last;) {
-        if (at + 5 > zlib.size()) {
-            ADD_FAILURE() << "deflate data cut short";
-            return out;
-        }
-        last = zlib[at] & 1;
-        EXPECT_EQ(zlib[at] >> 1, 0) << "stored block expected";
-        std::uint32_t n = zlib[at + 1] | zlib[at + 2] << 8;
-        EXPECT_EQ(n ^ 0xFFFF, static_cast<std::uint32_t>(zlib[at + 3] | zlib[at + 4] << 8));
-        out.raw.insert(out.raw.end(), zlib.begin() + at + 5,
-                       zlib.begin() + std::min(zlib.size(), at + 5 + n));
-        at += 5 + n;
-        ++out.storedBlocks;
-    }
-    std::uint32_t a = 1, b = 0;
-    for (auto byte : out.raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    EXPECT_EQ(at + 4, zlib.size());
-    if (at + 4 <= zlib.size()) {
-        EXPECT_EQ(BE32(zlib, at), b << 16 | a) << "Adler-32";
-    }
+    // One byte more than the rows need, so that data longer than the picture shows.
+    uLongf size = (1 + 3 * static_cast<uLongf>(out.width)) * out.height + 1;
+    out.raw.resize(size);
+    EXPECT_EQ(uncompress(out.raw.data(), &size, zlib.data(), zlib.size()), Z_OK);
+    out.raw.resize(size);
     return out;
 }
 
@@ -219,7 +202,7 @@ TEST(PngWriter, EnlargesEachPixelToASquare) {
     ExpectEnlarged(ReadPng(pixmap::EncodePng(map, 3)), map, 3);
 }
 
-TEST(PngWriter, LargeImageSpansSeveralStoredBlocks) {
+TEST(PngWriter, CompressesALargeImage) {
     std::string text = "pixmap 32 32 4\nk 000000\nR FF0000\nb 0000FF\n---\n";
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) text += "kRb"[(x + y * 5) % 3];
@@ -227,8 +210,38 @@ TEST(PngWriter, LargeImageSpansSeveralStoredBlocks) {
     }
     auto map = pixmap::Parse(text, "big");
     auto png = ReadPng(pixmap::EncodePng(map, 8));  // 256 x 256: about 197 000 raw bytes
-    EXPECT_GT(png.storedBlocks, 1);
+    EXPECT_LT(png.compressedBytes * 20, png.raw.size());
     ExpectEnlarged(png, map, 8);
+}
+
+// In-between sizes (the 48-pixel icon from a 32-pixel map) average the pixels under each
+// output pixel by area. A 2 x 2 map scaled 3/2: the corners keep their colour, the edges
+// between two colours get their mean, the centre the mean of all four.
+TEST(PngWriter, FractionalScaleAveragesByArea) {
+    auto map = pixmap::Parse("pixmap 2 2 24\nk 000000\nw FCFCFC\nR FC0000\nb 0000FC\n---\nkw\nRb\n",
+                             "quad");
+    auto png = ReadPng(pixmap::EncodePng(map, 3, 2));
+    ASSERT_EQ(png.width, 3u);
+    ASSERT_EQ(png.height, 3u);
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = &png.raw[y * 10 + 1 + 3 * x];
+        return std::uint32_t(p[0] << 16 | p[1] << 8 | p[2]);
+    };
+    const struct {
+        int x, y;
+        std::uint32_t rgb;
+    } cases[] = {
+        {0, 0, 0x000000}, {2, 0, 0xFCFCFC}, {0, 2, 0xFC0000}, {2, 2, 0x0000FC},
+        {1, 0, 0x7E7E7E}, {0, 1, 0x7E0000}, {2, 1, 0x7E7EFC}, {1, 1, 0x7E3F7E},
+    };
+    for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.rgb) << c.x << "," << c.y;
+}
+
+TEST(PngWriter, RefusesScalesThatGiveNoWholeSide) {
+    auto map = Fixture(4);  // 7 x 4
+    EXPECT_THROW(pixmap::EncodePng(map, 0), std::invalid_argument);
+    EXPECT_THROW(pixmap::EncodePng(map, 3, 2), std::invalid_argument);
+    EXPECT_NO_THROW(pixmap::EncodePng(map, 1, 1));
 }
 
 }  // namespace

@@ -147,9 +147,25 @@ TEST_F(PixmapTool, WritesBmpAndEnlargedPng) {
     auto in = Write("Good.txt", "pixmap 2 2 1\nk 000000\n. FFFFFF\n---\nk.\n.k\n");
     std::string err;
     auto bmp = dir_ / "Good.bmp", png = dir_ / "Good.png";
-    ASSERT_EQ(Run(in.string() + " " + bmp.string() + " --png 3 " + png.string(), err), 0) << err;
+    auto half = dir_ / "Half.png";
+    ASSERT_EQ(Run(in.string() + " " + bmp.string() + " --png 3 " + png.string() + " --png 3/2 " +
+                      half.string(),
+                  err),
+              0)
+        << err;
     EXPECT_EQ(std::filesystem::file_size(bmp), 14u + 40 + 2 * 4 + 2 * 4);
-    EXPECT_GT(std::filesystem::file_size(png), 8u + 6 * (1 + 6 * 3));
+    // The PNG header's width and height, big-endian at bytes 16 and 20.
+    auto sides = [](const std::filesystem::path& path) {
+        std::ifstream f(path, std::ios::binary);
+        unsigned char b[24] = {};
+        f.read(reinterpret_cast<char*>(b), 24);
+        auto be = [&](int at) {
+            return b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+        };
+        return std::pair(be(16), be(20));
+    };
+    EXPECT_EQ(sides(png), std::pair(6, 6));
+    EXPECT_EQ(sides(half), std::pair(3, 3));
 }
 
 TEST_F(PixmapTool, MalformedMapExitsWithTwoAndNamesFileAndLine) {
@@ -166,6 +182,8 @@ TEST_F(PixmapTool, BadUsageExitsWithTwo) {
     EXPECT_EQ(Run(in.string(), err), 2);
     EXPECT_EQ(Run(in.string() + " x.bmp --png 0 x.png", err), 2);
     EXPECT_EQ(Run(in.string() + " x.bmp --png 2", err), 2);
+    EXPECT_EQ(Run(in.string() + " x.bmp --png 3/ x.png", err), 2);
+    EXPECT_EQ(Run(in.string() + " x.bmp --png 5/4 x.png", err), 2);  // no whole side
 }
 
 TEST_F(PixmapTool, MissingInputExitsWithOne) {

@@ -6,14 +6,19 @@ rm -rf "$PREFIX"
 "$CMAKE" --install "$BUILD" --prefix "$PREFIX" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
 [[ -x $PREFIX/bin/vostrel ]] || fail "no executable bin/vostrel"
+[[ -x $PREFIX/bin/vostrel-launcher ]] || fail "no executable bin/vostrel-launcher"
 desktop=$PREFIX/share/applications/vostrel.desktop
 [[ -f $desktop ]] || fail "no desktop entry"
 grep -qx 'Type=Application' "$desktop" || fail "desktop entry without Type=Application"
-grep -qx 'Exec=vostrel' "$desktop" || fail "desktop entry does not run vostrel"
+grep -qx 'Exec=vostrel-launcher' "$desktop" || fail "desktop entry does not run the launcher"
 grep -qx 'Icon=vostrel' "$desktop" || fail "desktop entry names another icon"
 grep -q '^Categories=.*Game;' "$desktop" || fail "desktop entry is not in the Games menu"
-if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
-for size in 32 64 128; do
+desktop-file-validate "$desktop"
+metainfo=$PREFIX/share/metainfo/io.github.vostrel.VostrelII.metainfo.xml
+[[ -f $metainfo ]] || fail "no AppStream metainfo"
+grep -q '<launchable type="desktop-id">vostrel.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo does not launch the desktop entry"
+for size in 32 48 64 128; do
   png=$PREFIX/share/icons/hicolor/${size}x${size}/apps/vostrel.png
   [[ -f $png ]] || fail "no ${size}x${size} icon"
   # PNG signature, then the IHDR width and height.
@@ -21,5 +26,14 @@ for size in 32 64 128; do
   w=$(od -An -tu1 -j16 -N4 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4}')
   h=$(od -An -tu1 -j20 -N4 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4}')
   [[ $w == "$size" && $h == "$size" ]] || fail "$png is ${w}x${h}, not ${size}x${size}"
+  # Compressed: well under the three bytes a pixel that the raw rows take.
+  (($(stat -c %s "$png") * 4 < size * size * 3)) || fail "$png is not compressed"
 done
+man=$PREFIX/share/man/man6
+[[ -f $man/vostrel.6.gz ]] || fail "no man page"
+[[ $(readlink "$man/vostrel-launcher.6.gz") == vostrel.6.gz ]] || fail "no man page for the launcher"
+for doc in README.md LICENSE copyright changelog.gz; do
+  [[ -f $PREFIX/share/doc/vostrel/$doc ]] || fail "no $doc in share/doc/vostrel"
+done
+grep -q '^MIT License' "$PREFIX/share/doc/vostrel/LICENSE" || fail "LICENSE is not the MIT licence"
 echo "install test passed"

@@ -1,11 +1,12 @@
 // Build-time tool: turns a text pixel map into a Windows BMP file, and optionally into
 // enlarged PNG copies for the desktop.
-//   vostrel-pixmap IN.txt OUT.bmp [--png SCALE OUT.png]...
+//   vostrel-pixmap IN.txt OUT.bmp [--png SCALE[/DIVISOR] OUT.png]...
 // Exit status: 0 done, 1 a file could not be read or written, 2 bad usage or a malformed map.
 // The map format is described in pixmap.h and in assets/art/README.md.
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 int Usage() {
-    std::cerr << "usage: vostrel-pixmap IN.txt OUT.bmp [--png SCALE OUT.png]...\n";
+    std::cerr << "usage: vostrel-pixmap IN.txt OUT.bmp [--png SCALE[/DIVISOR] OUT.png]...\n";
     return 2;
 }
 
@@ -30,18 +31,29 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string in = argv[1], bmp = argv[2];
-    std::vector<std::pair<int, std::string>> pngs;
+    struct Png {
+        int num, den;
+        std::string path;
+    };
+    std::vector<Png> pngs;
     for (int i = 3; i < argc; i += 3) {
         if (std::string(argv[i]) != "--png" || i + 2 >= argc) return Usage();
-        int scale = 0;
-        try {
-            std::size_t used = 0;
-            scale = std::stoi(argv[i + 1], &used);
-            if (used != std::string(argv[i + 1]).size() || scale < 1 || scale > 64) return Usage();
-        } catch (const std::exception&) {
-            return Usage();
-        }
-        pngs.emplace_back(scale, argv[i + 2]);
+        // SCALE: a whole number, or a fraction such as 3/2 for in-between icon sizes.
+        const std::string scale = argv[i + 1];
+        const std::size_t slash = scale.find('/');
+        auto number = [](const std::string& text, int& out) {
+            try {
+                std::size_t used = 0;
+                out = std::stoi(text, &used);
+                return used == text.size() && out >= 1 && out <= 64;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        Png png{0, 1, argv[i + 2]};
+        if (!number(scale.substr(0, slash), png.num)) return Usage();
+        if (slash != std::string::npos && !number(scale.substr(slash + 1), png.den)) return Usage();
+        pngs.push_back(png);
     }
 
     std::ifstream file(in, std::ios::binary);
@@ -63,9 +75,16 @@ int main(int argc, char** argv) {
         std::cerr << "vostrel-pixmap: cannot write " << bmp << "\n";
         return 1;
     }
-    for (const auto& [scale, path] : pngs) {
-        if (!WriteFile(path, pixmap::EncodePng(map, scale))) {
-            std::cerr << "vostrel-pixmap: cannot write " << path << "\n";
+    for (const Png& png : pngs) {
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = pixmap::EncodePng(map, png.num, png.den);
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "vostrel-pixmap: " << in << ": " << e.what() << "\n";
+            return 2;
+        }
+        if (!WriteFile(png.path, bytes)) {
+            std::cerr << "vostrel-pixmap: cannot write " << png.path << "\n";
             return 1;
         }
     }

@@ -1,9 +1,12 @@
 #include "tools/pixmap/pixmap.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <sstream>
+#include <stdexcept>
 
 namespace pixmap {
 
@@ -75,28 +78,14 @@ void PutBE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back((v >> shift) & 0xFF);
 }
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
 void PutChunk(std::vector<std::uint8_t>& out, const char* type,
               const std::vector<std::uint8_t>& data) {
     PutBE32(out, static_cast<std::uint32_t>(data.size()));
     std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    PutBE32(out, Crc32(out.data() + start, out.size() - start));
+    PutBE32(out, static_cast<std::uint32_t>(
+                     crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
 }  // namespace
@@ -254,38 +243,57 @@ std::vector<std::uint8_t> EncodeBmp(const Pixmap& map) {
     return out;
 }
 
-std::vector<std::uint8_t> EncodePng(const Pixmap& map, int scale) {
-    if (scale < 1) throw std::invalid_argument("PNG scale must be at least 1");
-    const std::uint32_t width = map.width * scale, height = map.height * scale;
+namespace {
+
+// The colour of output pixel (x, y) of a copy enlarged num/den times. Along each axis output
+// pixel x covers source units [x*den, (x+1)*den) of 1/num pixel; the source pixels under it
+// are averaged by area, which for den 1 is the one pixel it repeats.
+std::uint32_t SampleAt(const Pixmap& map, std::uint32_t num, std::uint32_t den, std::uint32_t x,
+                       std::uint32_t y) {
+    if (den == 1) return map.ColorAt(x / num, y / num);
+    auto overlap = [&](std::uint32_t src, std::uint32_t out) -> std::uint64_t {
+        return std::min((src + 1) * num, (out + 1) * den) - std::max(src * num, out * den);
+    };
+    std::uint64_t sum[3] = {0, 0, 0}, total = 0;
+    for (std::uint32_t sy = y * den / num; sy * num < (y + 1) * den; ++sy) {
+        for (std::uint32_t sx = x * den / num; sx * num < (x + 1) * den; ++sx) {
+            const std::uint64_t weight = overlap(sx, x) * overlap(sy, y);
+            const std::uint32_t rgb = map.ColorAt(sx, sy);
+            for (int c = 0; c < 3; ++c) sum[c] += weight * ((rgb >> (16 - 8 * c)) & 0xFF);
+            total += weight;
+        }
+    }
+    std::uint32_t rgb = 0;
+    for (int c = 0; c < 3; ++c)
+        rgb |= static_cast<std::uint32_t>((sum[c] + total / 2) / total) << (16 - 8 * c);
+    return rgb;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const Pixmap& map, int num, int den) {
+    if (num < 1 || den < 1) throw std::invalid_argument("PNG scale must be positive");
+    if (map.width * num % den != 0 || map.height * num % den != 0)
+        throw std::invalid_argument("PNG scale must give whole sides");
+    const std::uint32_t width = map.width * num / den, height = map.height * num / den;
 
     std::vector<std::uint8_t> raw;  // filter byte 0, then RGB triples, per row
     raw.reserve((1 + width * 3) * height);
     for (std::uint32_t y = 0; y < height; ++y) {
         raw.push_back(0);
         for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint32_t rgb = map.ColorAt(x / scale, y / scale);
+            std::uint32_t rgb = SampleAt(map, num, den, x, y);
             raw.push_back((rgb >> 16) & 0xFF);
             raw.push_back((rgb >> 8) & 0xFF);
             raw.push_back(rgb & 0xFF);
         }
     }
 
-    std::vector<std::uint8_t> zlib = {0x78, 0x01};
-    std::size_t pos = 0;
-    do {
-        std::size_t n = std::min<std::size_t>(raw.size() - pos, 65535);
-        zlib.push_back(pos + n == raw.size() ? 1 : 0);  // stored block, last flag
-        Put16(zlib, static_cast<std::uint32_t>(n));
-        Put16(zlib, static_cast<std::uint32_t>(~n & 0xFFFF));
-        zlib.insert(zlib.end(), raw.begin() + pos, raw.begin() + pos + n);
-        pos += n;
-    } while (pos < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBE32(zlib, (b << 16) | a);
+    uLongf packed = compressBound(raw.size());
+    std::vector<std::uint8_t> zlib(packed);
+    if (compress2(zlib.data(), &packed, raw.data(), raw.size(), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("zlib could not compress the picture");
+    zlib.resize(packed);
 
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> ihdr;

@@ -49,8 +49,9 @@ Pixmap Parse(std::string_view text, const std::string& file);
 // at the paletted depths, then bottom-up rows padded to 4 bytes.
 std::vector<std::uint8_t> EncodeBmp(const Pixmap& map);
 
-// An 8-bit RGB PNG of the map enlarged scale times with square pixels (scale >= 1),
-// stored without compression so that no zlib is needed.
-std::vector<std::uint8_t> EncodePng(const Pixmap& map, int scale);
+// An 8-bit RGB PNG of the map scaled num/den times, compressed with zlib. A whole scale
+// (den 1) repeats each pixel as a square; any other averages the pixels by area. Throws
+// std::invalid_argument unless num and den are positive and both sides come out whole.
+std::vector<std::uint8_t> EncodePng(const Pixmap& map, int num, int den = 1);
 
 }  // namespace pixmap

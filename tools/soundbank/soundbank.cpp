@@ -38,7 +38,15 @@ const Entry kBank[] = {
     {"engine", 1, 11025, -1000, 30312, bank::EngineLoop},
     {"dead1", 1, 11025, 0, 27338, bank::DepthCharge},
 };
-constexpr std::size_t kStreamBytes = 615976;
+// The stream: "SL10", the count, then per sound a 20-byte format block, the name (length byte
+// and 11 characters), pan, volume and size (4 bytes each) and the samples.
+constexpr std::size_t kHeaderBytes = 8;
+constexpr std::size_t kRecordBytes = 20 + 12 + 3 * 4;
+constexpr std::size_t kStreamBytes = [] {
+    std::size_t total = kHeaderBytes;
+    for (const Entry& e : kBank) total += kRecordBytes + static_cast<std::size_t>(e.bytes);
+    return total;
+}();
 
 // Sound 10's record was saved over an older, longer name and with stray padding; the bytes
 // stay in the bank so that a library read and written again shows it keeps them.
