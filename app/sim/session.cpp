@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <ostream>
 #include <utility>
@@ -39,6 +40,9 @@ Json Ints(const std::array<std::int32_t, N>& values) {
     return a;
 }
 
+// Marks a sound operation stored at length: its name's number, then the index.
+constexpr std::uint8_t kLongSound = 0xFF;
+
 }  // namespace
 
 SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
@@ -52,9 +56,7 @@ SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
     app_ = std::make_unique<ui::Application>(*host_, *text_, host::DecodeBmp);
     // A failure here (the description, the sound device) keeps the program from starting.
     form_ = CreateForm1(*app_);
-    form_->KitAudio1->Trace = [this](const char* op, int index) {
-        sounds_.emplace_back(op, index);
-    };
+    form_->KitAudio1->Trace = [this](const char* op, int index) { RecordSound(op, index); };
     StartForm1(*form_);
 }
 
@@ -346,7 +348,17 @@ Json SimSession::DumpJson() {
     j["Panelspel"] = Json::array({f.Panelspel->Left(), f.Panelspel->Top()});
 
     Json sounds = Json::array();
-    for (const auto& [op, index] : sounds_) sounds.push_back(Json::array({op, index}));
+    for (std::size_t i = 0; i < sounds_.size();) {
+        const std::uint8_t b = sounds_[i++];
+        if (b != kLongSound) {
+            sounds.push_back(Json::array({soundOps_[b >> 6], b & 63}));
+            continue;
+        }
+        std::int32_t index;
+        std::memcpy(&index, &sounds_[i + 1], sizeof index);
+        sounds.push_back(Json::array({soundOps_[sounds_[i]], index}));
+        i += 1 + sizeof index;
+    }
     sounds_.clear();
     j["sounds"] = sounds;
 
@@ -356,6 +368,22 @@ Json SimSession::DumpJson() {
     }
     j["boxes"] = boxes;
     return j;
+}
+
+void SimSession::RecordSound(const char* op, int index) {
+    std::size_t id = 0;
+    while (id < soundOps_.size() && soundOps_[id] != op) ++id;
+    if (id == soundOps_.size()) soundOps_.emplace_back(op);
+    if (id < 3 && index >= 0 && index < 63) {
+        sounds_.push_back(static_cast<std::uint8_t>(id << 6 | static_cast<unsigned>(index)));
+        return;
+    }
+    const auto value = static_cast<std::int32_t>(index);
+    const std::size_t at = sounds_.size();
+    sounds_.resize(at + 2 + sizeof value);
+    sounds_[at] = kLongSound;
+    sounds_[at + 1] = static_cast<std::uint8_t>(id);
+    std::memcpy(&sounds_[at + 2], &value, sizeof value);
 }
 
 void SimSession::Shot(const std::string& path) {

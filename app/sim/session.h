@@ -94,7 +94,11 @@ class SimSession {
     std::unique_ptr<host::TtfTextRenderer> text_;
     std::unique_ptr<ui::Application> app_;
     std::unique_ptr<TForm1> form_;
-    std::vector<std::pair<std::string, int>> sounds_;  // since the last dump
+    // The sound operations since the last dump, a byte each (operation and sound), so that a
+    // long run without a dump stays small; others (not made by the bank) take six bytes.
+    std::vector<std::uint8_t> sounds_;
+    std::vector<std::string> soundOps_;  // the names the bytes stand for
+    void RecordSound(const char* op, int index);
 };
 
 }  // namespace sim

@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <list>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -54,21 +56,37 @@ std::string WithoutNul(const std::string& utf8) {
     return out;
 }
 
+// The stand-ins' files where Debian's font packages install them (the newer package first, as
+// fontconfig prefers it): reading fontconfig's configuration takes longer than the rest of
+// the start-up, and the stand-ins are all the game's own text asks for.
+std::optional<FontFace> KnownFace(const std::string& family, bool bold, bool italic) {
+    static const char* const kDirs[] = {"/usr/share/fonts/truetype/liberation2/",
+                                        "/usr/share/fonts/truetype/liberation/"};
+    std::string stem;
+    if (family == "Liberation Sans") stem = "LiberationSans-";
+    if (family == "Liberation Serif") stem = "LiberationSerif-";
+    if (family == "Liberation Mono") stem = "LiberationMono-";
+    if (stem.empty()) return std::nullopt;
+    stem += bold && italic ? "BoldItalic" : bold ? "Bold" : italic ? "Italic" : "Regular";
+    stem += ".ttf";
+    for (const char* dir : kDirs) {
+        std::string file = dir + stem;
+        if (access(file.c_str(), R_OK) == 0) return FontFace{file, 0, family, false, false};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 struct FontResolver::Config {
     FcConfig* config = nullptr;
+    bool system = false;  // the system's configuration, read on first need
     ~Config() {
         if (config) FcConfigDestroy(config);
     }
 };
 
-FontResolver::FontResolver() : config_(std::make_unique<Config>()) {
-    // A configuration of our own rather than fontconfig's global one, so that everything
-    // it holds is given back with the resolver.
-    config_->config = FcInitLoadConfigAndFonts();
-    if (!config_->config) throw rtl::Exception("Cannot read the font configuration");
-}
+FontResolver::FontResolver() : config_(std::make_unique<Config>()) { config_->system = true; }
 
 FontResolver::FontResolver(const std::vector<std::string>& fontDirs)
     : config_(std::make_unique<Config>()) {
@@ -89,6 +107,16 @@ FontResolver::~FontResolver() = default;
 
 FontFace FontResolver::Resolve(const std::string& family, bool bold, bool italic) {
     const std::vector<std::string> candidates = Candidates(family);
+    if (config_->system) {
+        if (std::optional<FontFace> known = KnownFace(candidates.front(), bold, italic))
+            return *known;
+        if (!config_->config) {
+            // A configuration of our own rather than fontconfig's global one, so that
+            // everything it holds is given back with the resolver.
+            config_->config = FcInitLoadConfigAndFonts();
+            if (!config_->config) throw rtl::Exception("Cannot read the font configuration");
+        }
+    }
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const bool generic = i + 1 == candidates.size();
         FcPattern* pattern = FcPatternCreate();

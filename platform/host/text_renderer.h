@@ -24,7 +24,8 @@ struct FontFace {
 // is used when installed, else a sans face.
 class FontResolver {
   public:
-    // The system's fontconfig configuration.
+    // The system's fonts: the stand-ins from the folders their packages use, anything else
+    // through the system's fontconfig configuration, read when first needed.
     FontResolver();
     // Only the fonts in these folders, with no system configuration (tests).
     explicit FontResolver(const std::vector<std::string>& fontDirs);

@@ -9,6 +9,8 @@
 
 namespace ui {
 
+class Form;
+
 enum class Operation { Insert, Remove };
 
 struct ComponentState {
@@ -25,6 +27,10 @@ class Component : public Persistent {
     Component& operator=(const Component&) = delete;
 
     const char* ClassName() const override { return "TComponent"; }
+    // The form this component is, if it is one (asked at every step up a parent chain, so no
+    // run-time type test).
+    virtual Form* AsForm() { return nullptr; }
+    const Form* AsForm() const { return const_cast<Component*>(this)->AsForm(); }
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }

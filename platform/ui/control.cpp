@@ -21,6 +21,7 @@ void Control::SetParent(WinControl* parent) {
         parent_->RemoveChild(this);
     }
     parent_ = parent;
+    Replaced();
     if (parent_) {
         parent_->AddChild(this);
         InheritFont();
@@ -42,6 +43,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
+    Replaced();
     Invalidate();
 }
 
@@ -80,26 +82,17 @@ void Control::SetColor(Color c) {
 }
 
 host::Rect Control::ScreenRect() const {
-    if (const auto* form = dynamic_cast<const Form*>(this)) {
-        return {0, 0, form->width_, form->height_};
-    }
-    int x = left_, y = top_;
-    for (const WinControl* p = parent_; p; p = p->Parent()) {
-        if (const auto* form = dynamic_cast<const Form*>(p)) {
-            y += form->ClientTop();
-            break;
-        }
-        x += p->Left();
-        y += p->Top();
-    }
-    return {x, y, width_, height_};
+    if (const Form* form = AsForm()) return {0, 0, form->width_, form->height_};
+    if (!parent_) return {left_, top_, width_, height_};
+    const WinControl::Placement& p = parent_->ChildPlacement();
+    return {p.x + left_, p.y + top_, width_, height_};
 }
 
 Form* Control::GetForm() const {
     const Control* c = this;
     while (c->parent_) c = c->parent_;
-    if (auto* f = dynamic_cast<Form*>(const_cast<Control*>(c))) return f;
-    return dynamic_cast<Form*>(Owner());
+    if (Form* f = const_cast<Control*>(c)->AsForm()) return f;
+    return Owner() ? Owner()->AsForm() : nullptr;
 }
 
 void Control::Invalidate() const {
@@ -107,9 +100,9 @@ void Control::Invalidate() const {
     if (!form) return;
     host::Rect r = ScreenRect();
     // A control is clipped to its parents, so only their common area can change.
-    for (const WinControl* p = parent_; p && !dynamic_cast<const Form*>(p); p = p->Parent()) {
-        r = Intersect(r, p->ScreenRect());
-        if (r.Empty()) return;
+    if (parent_) {
+        const WinControl::Placement& p = parent_->ChildPlacement();
+        if (p.clipped) r = Intersect(r, p.clip);
     }
     form->App().InvalidateRect(r);
 }
@@ -128,6 +121,31 @@ WinControl::WinControl(Component* owner) : Control(owner) {}
 
 WinControl::~WinControl() {
     for (Control* c : children_) c->DetachFromParent();
+}
+
+const WinControl::Placement& WinControl::ChildPlacement() const {
+    if (placed_) return placement_;
+    if (const Form* form = AsForm()) {
+        placement_ = {0, form->ClientTop(), {}, false};
+    } else {
+        const Placement up = parent_ ? parent_->ChildPlacement() : Placement{};
+        placement_.x = up.x + left_;
+        placement_.y = up.y + top_;
+        const host::Rect own{placement_.x, placement_.y, width_, height_};
+        placement_.clip = up.clipped ? Intersect(own, up.clip) : own;
+        placement_.clipped = true;
+    }
+    placed_ = true;
+    return placement_;
+}
+
+void WinControl::Replaced() {
+    // A placed child always has a placed parent, so an unplaced control has none below it.
+    if (!placed_) return;
+    placed_ = false;
+    for (Control* c : children_) {
+        if (c->IsWindowed()) static_cast<WinControl*>(c)->Replaced();
+    }
 }
 
 void WinControl::AddChild(Control* child) { children_.push_back(child); }
@@ -191,9 +209,9 @@ void WinControl::SetBounds(int left, int top, int width, int height) {
 
 void WinControl::AlignChildren() {
     for (Control* c : children_) {
-        if (auto* w = dynamic_cast<WinControl*>(c); w && w->GetAlign() == Align::Top) {
-            w->SetBounds(0, 0, width_, w->Height());
-        }
+        if (!c->IsWindowed()) continue;
+        auto* w = static_cast<WinControl*>(c);
+        if (w->GetAlign() == Align::Top) w->SetBounds(0, 0, width_, w->Height());
     }
 }
 
@@ -203,7 +221,7 @@ Control* WinControl::ControlAtPoint(int x, int y) {
                y < c->Top() + c->Height();
     };
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        auto* w = dynamic_cast<WinControl*>(*it);
+        auto* w = (*it)->IsWindowed() ? static_cast<WinControl*>(*it) : nullptr;
         if (w && w->Visible() && contains(w)) return w->ControlAtPoint(x - w->Left(), y - w->Top());
     }
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {

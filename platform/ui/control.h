@@ -82,7 +82,10 @@ class Control : public Component {
     virtual void Click();
     virtual void FontChanged() {}
     // The parent is going away; forget it without touching it.
-    void DetachFromParent() { parent_ = nullptr; }
+    void DetachFromParent() {
+        parent_ = nullptr;
+        Replaced();
+    }
 
     bool SetProperty(const std::string& name, const PropValue& value,
                      ReaderContext& context) override;
@@ -90,6 +93,9 @@ class Control : public Component {
 
   protected:
     void InheritFont();
+    // This control or a parent moved, or the client area did: placements worked out for the
+    // children are stale.
+    virtual void Replaced() {}
 
     WinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -161,7 +167,18 @@ class WinControl : public Control {
 
     Align GetAlign() const { return align_; }
 
+    // Where this control's children sit in the window and the area they are clipped to (the
+    // form clips nothing itself: the window does). Worked out once and kept until this
+    // control or a parent moves, as painting and invalidating ask for it at every move.
+    struct Placement {
+        int x = 0, y = 0;
+        host::Rect clip;
+        bool clipped = false;
+    };
+    const Placement& ChildPlacement() const;
+
   protected:
+    void Replaced() override;
     // Children aligned to the top edge take this control's width.
     void AlignChildren();
     // Visible and enabled, and so is every parent: what a focusable control needs.
@@ -172,6 +189,10 @@ class WinControl : public Control {
     int tabOrder_ = 0;
     bool tabStop_ = false;
     Align align_ = Align::None;
+
+  private:
+    mutable Placement placement_;
+    mutable bool placed_ = false;
 };
 
 }  // namespace ui

@@ -24,9 +24,14 @@ void Image::SetPicture(const Picture& picture) {
 }
 
 void Image::AssignPicture(const Image& from) {
-    Picture copy = from.picture_;
-    copy.source = from.Name();
-    SetPicture(copy);
+    // Sprites take their template's picture again and again: share it, copy nothing.
+    if (picture_.bitmap == from.picture_.bitmap && picture_.source == from.Name()) return;
+    picture_.bitmap = from.picture_.bitmap;
+    picture_.source = from.Name();
+    if (autoSize_ && !picture_.Empty()) {
+        SetBounds(left_, top_, picture_.Width(), picture_.Height());
+    }
+    Invalidate();
 }
 
 void Image::SetAutoSize(bool v) {

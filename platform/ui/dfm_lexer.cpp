@@ -1,5 +1,7 @@
 #include "platform/ui/dfm_lexer.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -13,6 +15,13 @@ namespace {
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentPart(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// rtl::HexDigitValue by table, for the long binary blocks.
+constexpr auto kHex = [] {
+    std::array<signed char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = static_cast<signed char>(rtl::HexDigitValue(static_cast<char>(c)));
+    return t;
+}();
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string Shown(char c) {
@@ -175,11 +184,25 @@ DfmToken DfmLexer::LexBinary() {
     token.line = line_;
     token.kind = DfmTokenKind::Binary;
     ++pos_;
-    // Two hex digits a byte; the block runs over many lines, so reserve by a rough count.
-    std::size_t close = text_.find('}', pos_);
-    if (close != std::string_view::npos) token.bytes.reserve((close - pos_) / 2);
+    // Two hex digits a byte, written in place: no byte lies past the first closing brace.
+    const std::size_t close = std::min(text_.find('}', pos_), text_.size());
+    token.bytes.resize((close - pos_) / 2 + 1);
+    std::uint8_t* out = token.bytes.data();
     int high = -1;
     for (;;) {
+        // The bulk of a block is whole lines of digit pairs: take them two at a time by table.
+        if (high < 0) {
+            const char* p = text_.data() + pos_;
+            const char* end = text_.data() + close;
+            while (p + 1 < end) {
+                const int h = kHex[static_cast<unsigned char>(p[0])];
+                const int l = kHex[static_cast<unsigned char>(p[1])];
+                if ((h | l) < 0) break;
+                *out++ = static_cast<std::uint8_t>(h << 4 | l);
+                p += 2;
+            }
+            pos_ = static_cast<std::size_t>(p - text_.data());
+        }
         if (pos_ >= text_.size()) throw DfmSyntaxError(token.line, "Unterminated binary value");
         char c = text_[pos_];
         if (c == '}') {
@@ -197,12 +220,13 @@ DfmToken DfmLexer::LexBinary() {
         if (high < 0) {
             high = v;
         } else {
-            token.bytes.push_back(static_cast<std::uint8_t>(high * 16 + v));
+            *out++ = static_cast<std::uint8_t>(high * 16 + v);
             high = -1;
         }
         ++pos_;
     }
     if (high >= 0) throw DfmSyntaxError(line_, "Odd number of hex digits in binary value");
+    token.bytes.resize(static_cast<std::size_t>(out - token.bytes.data()));
     return token;
 }
 

@@ -32,6 +32,12 @@ void Form::SetWindowState(WindowState s) {
     }
 }
 
+void Form::SetMenu(MainMenu* m) {
+    if (m == menu_) return;
+    menu_ = m;
+    Replaced();  // the client area moves with the menu bar
+}
+
 void Form::Close() { app_.Terminate(); }
 
 void Form::SetFocusedControl(WinControl* control, bool byMouse) {
@@ -157,6 +163,7 @@ void Form::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
+    Replaced();
     if (!resized) return;
     app_.WindowResized(width, height);
     AlignChildren();

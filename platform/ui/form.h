@@ -21,6 +21,7 @@ class Form : public WinControl {
     explicit Form(Application& app);
     ~Form() override;
     const char* ClassName() const override { return "TForm"; }
+    Form* AsForm() override { return this; }
 
     Application& App() const { return app_; }
 
@@ -29,7 +30,7 @@ class Form : public WinControl {
     WindowState GetWindowState() const { return windowState_; }
     void SetWindowState(WindowState s);
     MainMenu* Menu() const { return menu_; }
-    void SetMenu(MainMenu* m) { menu_ = m; }
+    void SetMenu(MainMenu* m);
     // The icon the description gives the window (empty when none).
     const Picture& Icon() const { return icon_; }
     void Close();

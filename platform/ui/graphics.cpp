@@ -59,26 +59,6 @@ void Framebuffer::Resize(int w, int h) {
     height = h;
 }
 
-// Edges in 64 bits: a window or control as large as an int allows must not wrap around.
-host::Rect Intersect(const host::Rect& a, const host::Rect& b) {
-    long long x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    long long x1 = std::min(0LL + a.x + a.w, 0LL + b.x + b.w);
-    long long y1 = std::min(0LL + a.y + a.h, 0LL + b.y + b.h);
-    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::max(0LL, x1 - x0)),
-            static_cast<int>(std::max(0LL, y1 - y0))};
-}
-
-host::Rect Union(const host::Rect& a, const host::Rect& b) {
-    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool Overlaps(const host::Rect& a, const host::Rect& b) {
-    return a.x < 0LL + b.x + b.w && b.x < 0LL + a.x + a.w && a.y < 0LL + b.y + b.h &&
-           b.y < 0LL + a.y + a.h;
-}
-
 Canvas::Canvas(Framebuffer& frame, TextRenderer* text, int originX, int originY, host::Rect clip)
     : frame_(frame), text_(text), ox_(originX), oy_(originY) {
     clip_ = Intersect(clip, {0, 0, frame.width, frame.height});

@@ -1,5 +1,6 @@
 #pragma once
 // Colours, fonts, pictures and the canvas that controls paint on.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,9 +53,24 @@ class Picture {
 
 // Rectangle arithmetic. Intersect gives an empty rectangle (zero width or height) when the two
 // do not meet; Union is the smallest rectangle holding both.
-host::Rect Intersect(const host::Rect& a, const host::Rect& b);
-host::Rect Union(const host::Rect& a, const host::Rect& b);
-bool Overlaps(const host::Rect& a, const host::Rect& b);
+// Inline: every move of a sprite goes through them a few times. Edges in 64 bits: a window
+// or control as large as an int allows must not wrap around.
+inline host::Rect Intersect(const host::Rect& a, const host::Rect& b) {
+    long long x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    long long x1 = std::min(0LL + a.x + a.w, 0LL + b.x + b.w);
+    long long y1 = std::min(0LL + a.y + a.h, 0LL + b.y + b.h);
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::max(0LL, x1 - x0)),
+            static_cast<int>(std::max(0LL, y1 - y0))};
+}
+inline host::Rect Union(const host::Rect& a, const host::Rect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+inline bool Overlaps(const host::Rect& a, const host::Rect& b) {
+    return a.x < 0LL + b.x + b.w && b.x < 0LL + a.x + a.w && a.y < 0LL + b.y + b.h &&
+           b.y < 0LL + a.y + a.h;
+}
 
 // A frame of pixels the size of the window.
 struct Framebuffer {

@@ -22,7 +22,7 @@ Timer::~Timer() {
 
 Application* Timer::App() const {
     for (Component* c = Owner(); c; c = c->Owner()) {
-        if (auto* f = dynamic_cast<Form*>(c)) return &f->App();
+        if (Form* f = c->AsForm()) return &f->App();
     }
     return nullptr;
 }
