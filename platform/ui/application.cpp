@@ -192,9 +192,10 @@ void Application::OpenMenu(MenuItem* barItem) {
 }
 
 void Application::CloseMenu() {
-    if (!openMenu_) return;
+    if (!openMenu_ && barHot_ < 0) return;
     openMenu_ = nullptr;
     menuHot_ = -1;
+    barHot_ = -1;
     InvalidateAll();
 }
 
@@ -222,12 +223,10 @@ void Application::HandleEvent(const host::Event& e) {
             KeyDown(e);
             break;
         case host::Event::Type::KeyUp:
-            if (boxes_.empty() && !openMenu_) {
-                Guard([&] { mainForm_->RouteKeyUp(e.key, e.shift); });
-            }
+            KeyUp(e);
             break;
         case host::Event::Type::TextInput:
-            if (boxes_.empty() && !openMenu_ && !(e.shift & 4)) {
+            if (boxes_.empty() && !MenuMode() && !(e.shift & 4)) {
                 Guard([&] { mainForm_->RouteText(Utf8ToCp1252(e.text)); });
             }
             break;
@@ -252,11 +251,13 @@ void Application::MouseDown(const host::Event& e) {
     Form& form = *mainForm_;
     // No pointer presses outside the window; such a press reaches nothing.
     if (!Contains({0, 0, form.Width(), form.Height()}, e.x, e.y)) return;
+    altAlone_ = false;
     if (!boxes_.empty()) {
         if (e.button == host::MouseButton::Left && Contains(BoxOkRect(boxes_.size() - 1), e.x, e.y))
             boxOkDown_ = true;
         return;
     }
+    if (!openMenu_ && barHot_ >= 0) CloseMenu();  // a press leaves the selected bar
     if (openMenu_) {
         host::Rect popup = PopupRect();
         if (Contains(popup, e.x, e.y)) return;  // chosen on release
@@ -380,6 +381,44 @@ void Application::UpdateCursor(int x, int y) {
     host_.SetCursor(shape);
 }
 
+int Application::BarIndex(const MenuItem* barItem) const {
+    const auto& bar = mainForm_->Menu()->Items();
+    auto it = std::find(bar.begin(), bar.end(), barItem);
+    return it == bar.end() ? -1 : static_cast<int>(it - bar.begin());
+}
+
+void Application::SelectMenuBar(int index) {
+    openMenu_ = nullptr;
+    menuHot_ = -1;
+    barHot_ = index;
+    InvalidateAll();
+}
+
+void Application::OpenMenuByKey(int index) {
+    const auto& bar = mainForm_->Menu()->Items();
+    const auto n = static_cast<int>(bar.size());
+    MenuItem* item = bar[static_cast<std::size_t>((index % n + n) % n)];
+    if (!item->Enabled()) {
+        SelectMenuBar(BarIndex(item));
+        return;
+    }
+    OpenMenu(item);
+    if (openMenu_ != item) return;  // its opening handler opened a box
+    // From the keyboard the first item that can be chosen is highlighted at once.
+    const auto& items = item->Items();
+    for (std::size_t i = 0; i < items.size() && menuHot_ < 0; ++i) {
+        if (!items[i]->IsSeparator() && items[i]->Enabled()) menuHot_ = static_cast<int>(i);
+    }
+    InvalidateRect(PopupRect());
+}
+
+MenuItem* Application::BarItemForKey(std::uint16_t key) const {
+    for (MenuItem* item : mainForm_->Menu()->Items()) {
+        if (item->AccessKey() && item->AccessKey() == static_cast<char>(key)) return item;
+    }
+    return nullptr;
+}
+
 void Application::KeyDown(const host::Event& e) {
     Form& form = *mainForm_;
     if (!boxes_.empty()) {
@@ -388,9 +427,19 @@ void Application::KeyDown(const host::Event& e) {
         return;
     }
     MainMenu* menu = form.Menu();
+    const bool alt = (e.shift & 4) != 0;
+    // A press and release of Alt alone selects the menu bar, as F10 does.
+    altAlone_ = e.key == host::vk::Menu;
+    if (menu && e.key == kF10) {
+        if (MenuMode()) {
+            CloseMenu();
+        } else {
+            SelectMenuBar(0);
+        }
+        return;
+    }
     if (openMenu_) {
         const auto& items = openMenu_->Items();
-        const auto& bar = menu->Items();
         auto step = [&](int dir) {
             int n = static_cast<int>(items.size());
             for (int k = 1; k <= n; ++k) {
@@ -403,39 +452,63 @@ void Application::KeyDown(const host::Event& e) {
             InvalidateRect(PopupRect());
         };
         if (e.key == host::vk::Escape) {
-            CloseMenu();
+            SelectMenuBar(BarIndex(openMenu_));  // one level back: the bar stays selected
         } else if (e.key == host::vk::Down) {
             step(1);
         } else if (e.key == host::vk::Up) {
             step(-1);
         } else if (e.key == host::vk::Left || e.key == host::vk::Right) {
-            auto it = std::find(bar.begin(), bar.end(), openMenu_);
-            auto n = static_cast<long>(bar.size());
-            long i = (it - bar.begin() + (e.key == host::vk::Right ? 1 : -1) + n) % n;
-            OpenMenu(bar[static_cast<std::size_t>(i)]);
+            OpenMenuByKey(BarIndex(openMenu_) + (e.key == host::vk::Right ? 1 : -1));
         } else if (e.key == host::vk::Return) {
             if (menuHot_ >= 0) ChooseMenuItem(items[static_cast<std::size_t>(menuHot_)]);
-        } else {
+        } else if (e.key != host::vk::Menu) {
             for (MenuItem* item : items) {
                 if (item->AccessKey() && item->AccessKey() == static_cast<char>(e.key)) {
                     ChooseMenuItem(item);
-                    break;
+                    return;
                 }
             }
+            if (MenuItem* other = alt ? BarItemForKey(e.key) : nullptr)
+                OpenMenuByKey(BarIndex(other));
         }
         return;
     }
-    if (menu && ((e.shift & 4) || e.key == 121 /* F10 */)) {
-        for (MenuItem* item : menu->Items()) {
-            if (e.key == 121 ||
-                (item->AccessKey() && item->AccessKey() == static_cast<char>(e.key))) {
-                OpenMenu(item);
-                return;
-            }
+    if (barHot_ >= 0) {
+        if (e.key == host::vk::Escape) {
+            CloseMenu();
+        } else if (e.key == host::vk::Left || e.key == host::vk::Right) {
+            const auto n = static_cast<int>(menu->Items().size());
+            SelectMenuBar((barHot_ + (e.key == host::vk::Right ? 1 : -1) + n) % n);
+        } else if (e.key == host::vk::Down || e.key == host::vk::Up || e.key == host::vk::Return) {
+            OpenMenuByKey(barHot_);
+        } else if (MenuItem* item = BarItemForKey(e.key)) {
+            OpenMenuByKey(BarIndex(item));
         }
-        if (e.shift & 4) return;
+        return;  // in menu mode the keys belong to the menus
     }
+    if (menu && alt && e.key != host::vk::Menu) {
+        if (MenuItem* item = BarItemForKey(e.key)) OpenMenuByKey(BarIndex(item));
+        return;
+    }
+    if (alt) return;
     Guard([&] { form.RouteKeyDown(e.key, e.shift); });
+}
+
+void Application::KeyUp(const host::Event& e) {
+    if (!boxes_.empty()) return;
+    const bool lone = e.key == host::vk::Menu && altAlone_;
+    altAlone_ = false;
+    if (lone && mainForm_->Menu()) {
+        if (MenuMode()) {
+            CloseMenu();
+        } else {
+            Guard([&] { mainForm_->RouteKeyUp(e.key, e.shift); });
+            if (boxes_.empty() && !terminated_) SelectMenuBar(0);
+        }
+        return;
+    }
+    if (MenuMode()) return;
+    Guard([&] { mainForm_->RouteKeyUp(e.key, e.shift); });
 }
 
 // --- painting ---
@@ -512,6 +585,7 @@ void Application::PaintMenuBar(Canvas& c) {
         host::Rect r = MenuBarItemRect(i);
         bool open = items[i] == openMenu_;
         if (open) c.Bevel(r.x, r.y, r.w, r.h, false);
+        if (!openMenu_ && static_cast<int>(i) == barHot_) c.Bevel(r.x, r.y, r.w, r.h, true);
         const auto [text, accel] = StripAccessMarks(items[i]->Caption());
         int tx = r.x + 7 + (open ? 1 : 0), ty = r.y + (r.h - 13) / 2 + (open ? 1 : 0);
         c.TextOut(f, tx, ty, text, items[i]->Enabled() ? clWindowText : clGrayText);

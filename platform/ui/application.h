@@ -85,10 +85,20 @@ class Application {
     // Presses OK on the topmost box.
     void PressOk();
 
-    // Menus: opening a bar item runs its opening handler first.
+    // Menus: opening a bar item runs its opening handler first. From the keyboard the menus
+    // work as on the desktop: Alt+letter opens that menu with its first enabled item
+    // highlighted; F10, or Alt pressed and released alone, selects the bar without opening a
+    // menu (Down or Enter then opens it); Left and Right move between menus; Escape steps
+    // back one level (open menu, selected bar, no menu).
     void OpenMenu(MenuItem* barItem);
+    // Leaves the menus altogether.
     void CloseMenu();
     MenuItem* OpenMenuItem() const { return openMenu_; }
+    // The highlighted item of the open menu (-1 for none), and the selected bar item while
+    // the bar is selected with no menu open (-1 otherwise).
+    int HighlightedItem() const { return menuHot_; }
+    int SelectedBarItem() const { return openMenu_ ? -1 : barHot_; }
+    bool MenuMode() const { return openMenu_ || barHot_ >= 0; }
     // Chooses an item of the open menu; a disabled one closes the menu and does nothing.
     void ChooseMenuItem(MenuItem* item);
 
@@ -126,6 +136,12 @@ class Application {
     void MouseUp(const host::Event& e);
     void MouseMove(const host::Event& e);
     void KeyDown(const host::Event& e);
+    void KeyUp(const host::Event& e);
+    int BarIndex(const MenuItem* barItem) const;
+    MenuItem* BarItemForKey(std::uint16_t key) const;
+    void SelectMenuBar(int index);
+    void OpenMenuByKey(int index);
+    static constexpr std::uint16_t kF10 = 121;
     void UpdateCursor(int x, int y);
 
     host::Host& host_;
@@ -140,6 +156,8 @@ class Application {
     std::vector<MessageBoxState> boxes_;
     MenuItem* openMenu_ = nullptr;
     int menuHot_ = -1;
+    int barHot_ = -1;              // the selected bar item, with no menu open
+    bool altAlone_ = false;        // Alt is down and nothing else has been pressed since
     Control* captured_ = nullptr;  // the object that took the press
     host::MouseButton capturedButton_ = host::MouseButton::Left;
     int capturedClicks_ = 1;
