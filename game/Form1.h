@@ -5,13 +5,31 @@
 //   ship.cpp   the ship and its depth charges
 //   subs.cpp   the submarines and their mines
 //   sky.cpp    the plane, the man, the scenery and the machine gun
-//   scores/    the high-score table and the name entry
+//   scores.cpp the high-score panel and the name entry (the table and its file: scores/)
+//
+// The names are the form's own, some Swedish, some numbered by the form designer:
+//   Panelspel      the game screen ("spel": game), centred in the window
+//   Panelknappar   the row of buttons under it ("knappar": buttons), shown between games
+//   PanelWater, PanelSky, Panel2   the sea, the sky, the bar above them (Panel3 the score box,
+//                  Panel4 the ships left); Panel7 the water line, a strip in the sea
+//   PanelHigh, PanelHelp           the high-score and help panels (Panel5, Panel1 their buttons)
+//   TimerDod       the death timer ("död": death): brings the next ship and submarines
+//   Liv1..Liv3     the ships left ("liv": life)
+//   Bomb1..Bomb5   the depth charges; SubBomb1..3, Sub2Bomb1..3 the two submarines' mines
+//   Image1, Image2, Image3         the sea bed, the skyline on the horizon, the sky
+//   Boat, Sub, Sub2, Plane, Man    the sprites; BoatLeft, SubRight, ManOrg, Explode, Bomb, ...
+//                  hidden pictures the sprites take their pictures from
+//   HighText, HighList             the name entry box and the table's lines
+//   Game1, New1, ..., N3           the menu items (N3 is the "?" menu)
+//   KitAudio1, KitSoundLib1        the sound components: the device and the bank
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "game/random.h"
+#include "game/sounds.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -53,6 +71,8 @@ class TForm1 : public ui::Form {
 
     GameState G;
     std::uint32_t NextRandom(std::uint32_t n) { return G.Random.Next(n); }
+    // A game runs from New until its last ship is lost: a ship is left.
+    bool GameRunning() const { return G.Lives >= 1; }
 
     // --- the scene (owned by the form, bound by name) ---
     ui::Image *SubLeft{}, *SubRight{}, *Explode{}, *PlaneLeft{}, *ManOrg{}, *PlaneRight{}, *Bomb{},
@@ -83,11 +103,14 @@ class TForm1 : public ui::Form {
     std::array<ui::Image*, 3> Sub2Mines() const { return {Sub2Bomb1, Sub2Bomb2, Sub2Bomb3}; }
 
     // --- helpers shared by the handlers ---
-    TKitSoundBuffer& Sound(int i);
+    TKitSoundBuffer& Sound(GameSound s);
     void AddScore(int n);
     int ScoreValue() const;
     // The in-place explosion: AutoSize off, Stretch on, then the Explode picture.
     void ExplodeInPlace(ui::Image* sprite);
+    // The ship is wrecked where it is: it catches fire as the sounds of what hit it start, sinks
+    // slowly from the next tick on, and the death timer brings the next ship.
+    void WreckShip(std::initializer_list<GameSound> sounds);
     void DropCharge(int top);
 
     // --- event handlers (flow.cpp) ---
@@ -127,7 +150,7 @@ class TForm1 : public ui::Form {
     void PanelSkyClick(ui::Component* Sender);
     void Panel7Click(ui::Component* Sender);
 
-    // --- scores/entry.cpp ---
+    // --- scores.cpp ---
     // Loads the high-score table into Table() and HighList (start-up). A bad value line
     // throws rtl::EConvertError after HighList shows what was loaded (ten empty lines).
     void LoadHighScoreTable();
@@ -143,7 +166,7 @@ class TForm1 : public ui::Form {
     void GameOver();
     void OpenNameEntry();
     HighScoreTable table_;
-    NameEntry entry_;  // the name entry's memory between attempts (scores/entry.cpp)
+    NameEntry entry_;  // the name entry's memory between attempts (scores.cpp)
 };
 
 namespace ui {

@@ -5,8 +5,7 @@
 #include "sound/KitSnd.h"
 
 namespace {
-constexpr std::uint16_t kKeyEnter = 13;
-constexpr std::uint16_t kKeyUnused = 49;  // the digit 1, which no action uses
+constexpr std::uint16_t kKeyUnused = '1';  // no action uses the digit 1
 }  // namespace
 
 void TForm1::FormCreate(ui::Component* Sender) {
@@ -72,20 +71,20 @@ void TForm1::FormKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned Shift
     TimerWave->SetEnabled(true);
     PanelWater->SetCaption("");
     if (PanelHelp->Visible()) Key = kKeyUnused;  // no steering or dropping under the help
-    if (G.Lives >= 1) {
+    if (GameRunning()) {
         Continue1->SetEnabled(true);
         TimerBoat->SetEnabled(true);
         TimerPlane->SetEnabled(true);
         Man->SetVisible(true);
         Plane->SetVisible(true);
     }
-    if (G.Lives < 1) return;
+    if (!GameRunning()) return;
     BoatKeyActions(Key);
 }
 
 void TForm1::New1Click(ui::Component* Sender) {
     Panelknappar->SetVisible(false);
-    Sound(7).Restart();
+    Sound(GameSound::NewGameTune).Restart();
     PanelSky->SetCursor(ui::Cursor::Crosshair);
     PanelWater->SetCaption("");
     G.Difficulty = 0;
@@ -149,13 +148,13 @@ void TForm1::Game1Click(ui::Component* Sender) {
 
 void TForm1::OKClick(ui::Component* Sender) {
     PanelHelp->SetVisible(false);
-    std::uint16_t key = kKeyEnter;
+    std::uint16_t key = host::vk::Return;
     if (OnKeyUp) OnKeyUp(Sender, key, 0);
 }
 
 void TForm1::OK2Click(ui::Component* Sender) {
     PanelHigh->SetVisible(false);
-    std::uint16_t key = kKeyEnter;
+    std::uint16_t key = host::vk::Return;
     if (OnKeyUp) OnKeyUp(Sender, key, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "game/Form1.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/rtl/convert.h"
@@ -172,7 +173,7 @@ void TForm1::BindComponents() {
 #undef VOSTREL_BIND
 }
 
-TKitSoundBuffer& TForm1::Sound(int i) { return KitAudio1->Sound(i); }
+TKitSoundBuffer& TForm1::Sound(GameSound s) { return KitAudio1->Sound(static_cast<int>(s)); }
 
 int TForm1::ScoreValue() const { return rtl::StrToInt(Score->Caption()); }
 
@@ -189,12 +190,21 @@ void TForm1::ExplodeInPlace(ui::Image* sprite) {
     sprite->AssignPicture(*Explode);
 }
 
+void TForm1::WreckShip(std::initializer_list<GameSound> sounds) {
+    Boat->SetAutoSize(false);
+    Boat->SetStretch(true);
+    for (GameSound s : sounds) Sound(s).Restart();
+    Boat->AssignPicture(*Explode);
+    G.BoatAlive = false;
+    TimerDod->SetEnabled(true);
+}
+
 void TForm1::DropCharge(int top) {
     auto charges = Charges();
     for (std::size_t i = 0; i < charges.size(); ++i) {
         if (G.ChargeState[i] != 0) continue;
         ui::Image* charge = charges[i];
-        Sound(3).Restart();
+        Sound(GameSound::GunReport).Restart();
         charge->AssignPicture(*Bomb);
         G.ChargeState[i] = 1;
         charge->SetTop(top);

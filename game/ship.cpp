@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::uint16_t kKeySpace = 32, kKeyLeft = 37, kKeyRight = 39, kKeyDown = 40;
 constexpr int kKeyboardDropTop = 157;  // the water line
 constexpr int kMouseDropTop = 77;      // under the sky panel, out of sight
 
@@ -20,9 +19,9 @@ bool MineTouchesShip(const ui::Image& mine, const ui::Image& boat, int leftMargi
 void TForm1::TimerBoatTimer(ui::Component* Sender) {
     // Ambience.
     const auto ambience = NextRandom(200);
-    if (ambience == 1) Sound(4).Restart();
-    if (ambience == 2) Sound(5).Restart();
-    if (ambience == 3) Sound(2).Restart();
+    if (ambience == 1) Sound(GameSound::Ducks).Restart();
+    if (ambience == 2) Sound(GameSound::Surf).Restart();
+    if (ambience == 3) Sound(GameSound::SonarPing).Restart();
 
     // Sail and wrap; a wreck drifts on too.
     Boat->SetLeft(G.BoatHeadingLeft ? Boat->Left() - 2 : Boat->Left() + 2);
@@ -40,7 +39,7 @@ void TForm1::TimerBoatTimer(ui::Component* Sender) {
     // Detonation and freeing look at the depth alone, not at the state.
     for (std::size_t i = 0; i < charges.size(); ++i) {
         if (charges[i]->Top() > 440) {
-            if (charges[i]->Top() < 443) Sound(12).Restart();
+            if (charges[i]->Top() < 443) Sound(GameSound::DepthCharge).Restart();
             charges[i]->AssignPicture(*Explode);
             G.ChargeState[i] = 2;
         }
@@ -61,13 +60,7 @@ void TForm1::TimerBoatTimer(ui::Component* Sender) {
     }
     if (!touched || !G.BoatAlive) return;
 
-    Boat->SetAutoSize(false);
-    Boat->SetStretch(true);
-    Sound(1).Restart();
-    Sound(8).Restart();
-    Boat->AssignPicture(*Explode);
-    G.BoatAlive = false;
-    TimerDod->SetEnabled(true);
+    WreckShip({GameSound::BigExplosion, GameSound::Hit});
     for (ui::Image* mine : mines) {
         if (mine->Top() < Boat->Top() + Boat->Height()) mine->AssignPicture(*Explode);
     }
@@ -76,16 +69,16 @@ void TForm1::TimerBoatTimer(ui::Component* Sender) {
 void TForm1::BoatKeyActions(std::uint16_t Key) {
     if (!G.BoatAlive) return;
     switch (Key) {
-        case kKeyLeft:
+        case host::vk::Left:
             Boat->AssignPicture(*BoatLeft);
             G.BoatHeadingLeft = true;
             break;
-        case kKeyRight:
+        case host::vk::Right:
             Boat->AssignPicture(*BoatRight);
             G.BoatHeadingLeft = false;
             break;
-        case kKeySpace:
-        case kKeyDown:
+        case host::vk::Space:
+        case host::vk::Down:
             DropCharge(kKeyboardDropTop);
             break;
         default:
@@ -95,7 +88,7 @@ void TForm1::BoatKeyActions(std::uint16_t Key) {
 
 // A mouse drop needs only a running game: it also falls from a wreck.
 void TForm1::PanelWaterClick(ui::Component* Sender) {
-    if (G.Lives < 1) return;
+    if (!GameRunning()) return;
     DropCharge(kMouseDropTop);
 }
 

@@ -39,67 +39,58 @@ void TForm1::TimerWaveTimer(ui::Component* Sender) {
 
 void TForm1::TimerPlaneTimer(ui::Component* Sender) {
     if (G.PlaneFlying) {
-        Sound(11).Play();  // a playing engine goes on, an ended one starts again
+        Sound(GameSound::EngineLoop).Play();  // a playing engine goes on, an ended one starts again
         Plane->SetLeft(G.PlaneHeadingLeft ? Plane->Left() - 4 : Plane->Left() + 4);
 
         // Low over the ship, alive or already a wreck.
         const bool crash = Plane->Top() > Boat->Top() && Plane->Left() > Boat->Left() - 10 &&
                            Plane->Left() + Plane->Width() < Boat->Left() + Boat->Width() + 10;
         if (crash) {
-            Boat->SetAutoSize(false);
-            Boat->SetStretch(true);
-            Sound(8).Restart();
-            Boat->AssignPicture(*Explode);
-            G.BoatAlive = false;
-            TimerDod->SetEnabled(true);
+            WreckShip({GameSound::Hit});
             AddScore(250);
-            Sound(6).Play();
+            Sound(GameSound::SubmarineBlast).Play();
             Plane->AssignPicture(*Explode);
             G.PlaneFlying = false;
-            Sound(11).Stop();
-            Sound(1).Restart();
+            Sound(GameSound::EngineLoop).Stop();
+            Sound(GameSound::BigExplosion).Restart();
         }
     }
     if (Plane->Left() > 810) G.PlaneFlying = false;
     if (Plane->Left() < -100) G.PlaneFlying = false;
 }
 
-// No test of Lives: a burning plane can be shot again, for no points.
+// Game or no game: a burning plane can be shot again, for no points.
 void TForm1::PlaneClick(ui::Component* Sender) {
     if (G.PlaneFlying) AddScore(250);
-    Sound(9).Restart();
-    Sound(6).Play();
+    Sound(GameSound::MachineGun).Restart();
+    Sound(GameSound::SubmarineBlast).Play();
     Plane->AssignPicture(*Explode);
     G.PlaneFlying = false;
-    Sound(11).Stop();
+    Sound(GameSound::EngineLoop).Stop();
 }
 
 // Acts on the man on the island whichever picture of him was clicked, game or no game.
 void TForm1::ManClick(ui::Component* Sender) {
-    Sound(9).Restart();
-    Sound(10).Restart();
+    Sound(GameSound::MachineGun).Restart();
+    Sound(GameSound::Cry).Restart();
     Man->AssignPicture(*Explode);
     Man->SetLeft(static_cast<int>(NextRandom(70)) + 310);
     AddScore(10);
 }
 
 // The machine gun's misses: a shot sounds only while a game runs.
-namespace {
-bool GameRunning(const GameState& g) { return g.Lives >= 1; }
-}  // namespace
-
 void TForm1::Image2Click(ui::Component* Sender) {
-    if (GameRunning(G)) Sound(9).Restart();
+    if (GameRunning()) Sound(GameSound::MachineGun).Restart();
 }
 void TForm1::IslandClick(ui::Component* Sender) {
-    if (GameRunning(G)) Sound(9).Restart();
+    if (GameRunning()) Sound(GameSound::MachineGun).Restart();
 }
 void TForm1::CloudMouseDown(ui::Component* Sender, int Button, unsigned Shift, int X, int Y) {
-    if (GameRunning(G)) Sound(9).Restart();
+    if (GameRunning()) Sound(GameSound::MachineGun).Restart();
 }
 void TForm1::PanelSkyClick(ui::Component* Sender) {
-    if (GameRunning(G)) Sound(9).Restart();
+    if (GameRunning()) Sound(GameSound::MachineGun).Restart();
 }
 void TForm1::Panel7Click(ui::Component* Sender) {
-    if (GameRunning(G)) Sound(9).Restart();
+    if (GameRunning()) Sound(GameSound::MachineGun).Restart();
 }

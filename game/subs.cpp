@@ -90,11 +90,11 @@ void TForm1::TimerSubTimer(ui::Component* Sender) {
 
     // Launch: the number is drawn on every tick, a mine goes up only during a game.
     for (Submarine* s : subs) {
-        if (NextRandom(100) != 1 || G.Lives < 1 || !s->alive) continue;
+        if (NextRandom(100) != 1 || !GameRunning() || !s->alive) continue;
         for (std::size_t slot = 0; slot < 3; ++slot) {
             if (s->mineState[slot] != 0) continue;
             ui::Image* mine = s->mines[slot];
-            Sound(0).Restart();
+            Sound(GameSound::MineLaunch).Restart();
             mine->AssignPicture(*SubBomb);
             s->mineState[slot] = 1;
             mine->SetTop(s->sprite->Top());
@@ -130,7 +130,7 @@ void TForm1::TimerSubTimer(ui::Component* Sender) {
             if (mine->Top() < 168) {
                 s->mineState[slot] = 2;
                 mine->AssignPicture(*Explode);
-                if (mine->Top() > 165) Sound(8).Restart();
+                if (mine->Top() > 165) Sound(GameSound::Hit).Restart();
             }
         }
     }
@@ -156,8 +156,8 @@ void TForm1::TimerSubTimer(ui::Component* Sender) {
             for (std::int32_t& state : G.ChargeState) {
                 if (state == 1) state = 2;
             }
-            Sound(12).Restart();
-            Sound(6).Restart();
+            Sound(GameSound::DepthCharge).Restart();
+            Sound(GameSound::SubmarineBlast).Restart();
             for (ui::Image* charge : charges) {
                 if (charge->Top() > sub.Top()) charge->AssignPicture(*Explode);
             }

@@ -101,9 +101,9 @@ std::uint16_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode, std::uin
 
 unsigned ShiftStateFromSdl(std::uint16_t mod) {
     unsigned shift = 0;
-    if (mod & KMOD_SHIFT) shift |= 1;
-    if (mod & KMOD_CTRL) shift |= 2;
-    if (mod & KMOD_ALT) shift |= 4;
+    if (mod & KMOD_SHIFT) shift |= kShift;
+    if (mod & KMOD_CTRL) shift |= kCtrl;
+    if (mod & KMOD_ALT) shift |= kAlt;
     return shift;
 }
 

@@ -15,7 +15,7 @@ namespace host {
 // Lock the keypad acts as the navigation keys.
 std::uint16_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t mod);
 
-// The event's shift bits (bit 0 shift, bit 1 ctrl, bit 2 alt) from SDL's modifier state.
+// The event's shift bits (kShift, kCtrl, kAlt) from SDL's modifier state.
 unsigned ShiftStateFromSdl(std::uint16_t mod);
 
 // The platform event for an SDL event, or nothing for one the platform ignores (unknown keys,

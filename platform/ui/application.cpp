@@ -226,7 +226,7 @@ void Application::HandleEvent(const host::Event& e) {
             KeyUp(e);
             break;
         case host::Event::Type::TextInput:
-            if (boxes_.empty() && !MenuMode() && !(e.shift & 4)) {
+            if (boxes_.empty() && !MenuMode() && !(e.shift & host::kAlt)) {
                 Guard([&] { mainForm_->RouteText(Utf8ToCp1252(e.text)); });
             }
             break;
@@ -427,10 +427,10 @@ void Application::KeyDown(const host::Event& e) {
         return;
     }
     MainMenu* menu = form.Menu();
-    const bool alt = (e.shift & 4) != 0;
+    const bool alt = (e.shift & host::kAlt) != 0;
     // A press and release of Alt alone selects the menu bar, as F10 does.
     altAlone_ = e.key == host::vk::Menu;
-    if (menu && e.key == kF10) {
+    if (menu && e.key == host::vk::F10) {
         if (MenuMode()) {
             CloseMenu();
         } else {

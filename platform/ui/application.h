@@ -141,7 +141,6 @@ class Application {
     MenuItem* BarItemForKey(std::uint16_t key) const;
     void SelectMenuBar(int index);
     void OpenMenuByKey(int index);
-    static constexpr std::uint16_t kF10 = 121;
     void UpdateCursor(int x, int y);
 
     host::Host& host_;

@@ -19,7 +19,8 @@ class Form;
 using NotifyEvent = std::function<void(Component* sender)>;
 // Key is passed by reference: a handler may change it and the caller then sees the change.
 using KeyEvent = std::function<void(Component* sender, std::uint16_t& key, unsigned shift)>;
-// button: 0 left, 1 right, 2 middle; shift bit 3 (8) marks the second press of a double click.
+// button: 0 left, 1 right, 2 middle; shift holds the event's shift bits (host::kShift, kCtrl,
+// kAlt) and ssDouble for the second press of a double click.
 using MouseEvent = std::function<void(Component* sender, int button, unsigned shift, int x, int y)>;
 constexpr unsigned ssDouble = 8;
 

@@ -314,7 +314,7 @@ void Edit::ReplaceSelection(const std::string& with) {
 void Edit::KeyDown(std::uint16_t& key, unsigned shift) {
     int len = static_cast<int>(text_.size());
     int caret = (selLength_ > 0 && anchor_ == selStart_) ? selStart_ + selLength_ : selStart_;
-    bool extend = shift & 1;
+    bool extend = shift & host::kShift;
     auto moveTo = [&](int pos) {
         pos = std::clamp(pos, 0, len);
         if (extend) {
@@ -352,7 +352,7 @@ void Edit::KeyDown(std::uint16_t& key, unsigned shift) {
             ReplaceSelection("");
             break;
         case 'A':
-            if (shift & 2) SelectAll();
+            if (shift & host::kCtrl) SelectAll();
             break;
         default:
             break;

@@ -136,7 +136,7 @@ void Form::SelectSibling(bool forward) {
 
 void Form::RouteKeyDown(std::uint16_t key, unsigned shift) {
     if (key == host::vk::Tab) {
-        SelectNext((shift & 1) == 0);
+        SelectNext((shift & host::kShift) == 0);
         return;
     }
     // A button takes no arrows: they move the focus among its neighbours, as in a dialog.

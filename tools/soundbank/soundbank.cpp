@@ -6,14 +6,17 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "game/sounds.h"
 #include "synth.h"
 
 namespace {
 
 struct Entry {
+    GameSound sound;
     const char* name;
     std::uint16_t channels;
     std::uint32_t rate;
@@ -23,21 +26,28 @@ struct Entry {
 };
 
 // Stream order is the game's sound numbering.
-const Entry kBank[] = {
-    {"Hit_mape", 1, 11025, -842, 8640, bank::MineLaunch},
-    {"Explo1", 2, 22050, 0, 111982, bank::BigExplosion},
-    {"Sonar2", 1, 22050, -1737, 50977, bank::SonarPing},
-    {"105_mm", 2, 22050, -1842, 55534, bank::GunReport},
-    {"Ducks", 2, 22050, -1316, 21420, bank::Ducks},
-    {"Amb7", 1, 22050, 0, 57088, bank::Surf},
-    {"Explod02", 1, 11025, -1000, 29710, bank::SubmarineBlast},
-    {"Vostrel2", 1, 22050, 0, 143338, bank::NewGameTune},
-    {"dead5", 1, 11025, -1421, 11025, bank::Hit},
-    {"50_cal", 2, 22050, -842, 59776, bank::MachineGun},
-    {"Die_b", 1, 11025, -947, 8256, bank::Cry},
-    {"engine", 1, 11025, -1000, 30312, bank::EngineLoop},
-    {"dead1", 1, 11025, 0, 27338, bank::DepthCharge},
+constexpr Entry kBank[] = {
+    {GameSound::MineLaunch, "Hit_mape", 1, 11025, -842, 8640, bank::MineLaunch},
+    {GameSound::BigExplosion, "Explo1", 2, 22050, 0, 111982, bank::BigExplosion},
+    {GameSound::SonarPing, "Sonar2", 1, 22050, -1737, 50977, bank::SonarPing},
+    {GameSound::GunReport, "105_mm", 2, 22050, -1842, 55534, bank::GunReport},
+    {GameSound::Ducks, "Ducks", 2, 22050, -1316, 21420, bank::Ducks},
+    {GameSound::Surf, "Amb7", 1, 22050, 0, 57088, bank::Surf},
+    {GameSound::SubmarineBlast, "Explod02", 1, 11025, -1000, 29710, bank::SubmarineBlast},
+    {GameSound::NewGameTune, "Vostrel2", 1, 22050, 0, 143338, bank::NewGameTune},
+    {GameSound::Hit, "dead5", 1, 11025, -1421, 11025, bank::Hit},
+    {GameSound::MachineGun, "50_cal", 2, 22050, -842, 59776, bank::MachineGun},
+    {GameSound::Cry, "Die_b", 1, 11025, -947, 8256, bank::Cry},
+    {GameSound::EngineLoop, "engine", 1, 11025, -1000, 30312, bank::EngineLoop},
+    {GameSound::DepthCharge, "dead1", 1, 11025, 0, 27338, bank::DepthCharge},
 };
+static_assert(std::size(kBank) == kGameSoundCount);
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kBank); ++i) {
+        if (static_cast<std::size_t>(kBank[i].sound) != i) return false;
+    }
+    return true;
+}());
 // The stream: "SL10", the count, then per sound a 20-byte format block, the name (length byte
 // and 11 characters), pan, volume and size (4 bytes each) and the samples.
 constexpr std::size_t kHeaderBytes = 8;
@@ -48,9 +58,9 @@ constexpr std::size_t kStreamBytes = [] {
     return total;
 }();
 
-// Sound 10's record was saved over an older, longer name and with stray padding; the bytes
+// The cry's record was saved over an older, longer name and with stray padding; the bytes
 // stay in the bank so that a library read and written again shows it keeps them.
-constexpr int kWornRecord = 10;
+constexpr GameSound kWornRecord = GameSound::Cry;
 constexpr char kWornNameBytes[11] = {'D', 'i', 'e', '_', 'b', 'o', 'd', 'y', '0', '1', 0};
 constexpr std::uint8_t kWornPadding[2] = {0x83, 0x85};
 
@@ -118,10 +128,9 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> out;
     for (char c : {'S', 'L', '1', '0'}) out.push_back(static_cast<std::uint8_t>(c));
     Put32(out, static_cast<std::uint32_t>(std::size(kBank)));
-    int index = 0;
     for (const Entry& e : kBank) {
         std::vector<std::uint8_t> data = Render(e);
-        const bool worn = index == kWornRecord;
+        const bool worn = e.sound == kWornRecord;
         Put16(out, 1);  // PCM
         Put16(out, e.channels);
         Put32(out, e.rate);
@@ -142,9 +151,9 @@ int main(int argc, char** argv) {
         Put32(out, static_cast<std::uint32_t>(e.bytes));
         out.insert(out.end(), data.begin(), data.end());
         if (argc == 4)
-            WriteWav(std::string(argv[3]) + "/" + std::to_string(index) + "_" + e.name + ".wav", e,
-                     data);
-        ++index;
+            WriteWav(std::string(argv[3]) + "/" + std::to_string(static_cast<int>(e.sound)) + "_" +
+                         e.name + ".wav",
+                     e, data);
     }
     if (out.size() != kStreamBytes) {
         std::cerr << "vostrel-soundbank: the bank came out " << out.size() << " bytes, not "

@@ -35,7 +35,7 @@ void TForm1::HighScore1Click(ui::Component* Sender) {
 
 void TForm1::HighTextKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned Shift) {
     // Moving the focus away is what completes the entry (HighTextExit).
-    if (Key == 13) OK2->SetFocus();
+    if (Key == host::vk::Return) OK2->SetFocus();
 }
 
 void TForm1::HighTextExit(ui::Component* Sender) {
