@@ -5,6 +5,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/property_values.h"
 
 namespace ui {
 
@@ -281,6 +282,80 @@ void WinControl::PaintTree(Canvas& canvas) {
         Canvas sub = canvas.Sub(c->Left(), c->Top(), c->Width(), c->Height());
         if (!sub.Clip().Empty()) static_cast<WinControl*>(c)->PaintTree(sub);
     }
+}
+
+// --- properties ---
+
+bool Control::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
+    if (prop::Is(name, "Left")) {
+        SetLeft(prop::AsCoordinate(value));
+    } else if (prop::Is(name, "Top")) {
+        SetTop(prop::AsCoordinate(value));
+    } else if (prop::Is(name, "Width") || prop::Is(name, "ClientWidth")) {
+        SetWidth(prop::AsExtent(value));
+    } else if (prop::Is(name, "Height") || prop::Is(name, "ClientHeight")) {
+        SetHeight(prop::AsExtent(value));
+    } else if (prop::Is(name, "Visible")) {
+        SetVisible(prop::AsBool(value));
+    } else if (prop::Is(name, "Enabled")) {
+        SetEnabled(prop::AsBool(value));
+    } else if (prop::Is(name, "Caption")) {
+        SetCaption(prop::AsString(value));
+    } else if (prop::Is(name, "Color")) {
+        SetColor(prop::AsColor(value));
+    } else if (prop::Is(name, "ParentColor")) {
+        bool inherit = prop::AsBool(value);
+        if (inherit && parent_) {
+            color_ = parent_->GetColor();
+            Invalidate();
+        }
+        parentColor_ = inherit;
+    } else if (prop::Is(name, "ParentFont")) {
+        parentFont_ = prop::AsBool(value);
+        InheritFont();
+    } else if (prop::Is(name, "Cursor")) {
+        SetCursor(prop::AsEnum<Cursor>(value, {{"crDefault", Cursor::Default},
+                                               {"crArrow", Cursor::Arrow},
+                                               {"crCross", Cursor::Crosshair},
+                                               {"crIBeam", Cursor::IBeam}}));
+    } else if (prop::Is(name, "OnClick")) {
+        OnClick = prop::AsNotify(value, context);
+    } else if (prop::Is(name, "OnMouseDown")) {
+        OnMouseDown = prop::AsMouse(value, context);
+    } else {
+        return Component::SetProperty(name, value, context);
+    }
+    return true;
+}
+
+Persistent* Control::GetSubObject(const std::string& name) {
+    if (prop::Is(name, "Font")) {
+        // A font written for the control is its own from then on, as in the class library.
+        parentFont_ = false;
+        return &font_;
+    }
+    return Component::GetSubObject(name);
+}
+
+bool WinControl::SetProperty(const std::string& name, const PropValue& value,
+                             ReaderContext& context) {
+    if (prop::Is(name, "TabOrder")) {
+        SetTabOrder(prop::AsNonNegative(value));
+    } else if (prop::Is(name, "TabStop")) {
+        tabStop_ = prop::AsBool(value);
+    } else if (prop::Is(name, "Align")) {
+        align_ = prop::AsEnum<Align>(value, {{"alNone", Align::None}, {"alTop", Align::Top}});
+        SetBounds(left_, top_, width_, height_);
+    } else if (prop::Is(name, "OnKeyUp")) {
+        OnKeyUp = prop::AsKey(value, context);
+    } else if (prop::Is(name, "OnExit")) {
+        OnExit = prop::AsNotify(value, context);
+    } else if (prop::Is(name, "OnEnter")) {
+        OnEnter = prop::AsNotify(value, context);
+    } else {
+        return Control::SetProperty(name, value, context);
+    }
+    return true;
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/host/host.h"
+#include "platform/ui/property_values.h"
 
 namespace ui {
 
@@ -396,6 +397,94 @@ void Edit::PaintFace(Canvas& c) {
         inner.TextOut(font_, tx, ty, text_, enabled_ ? font_.color : clGrayText);
         if (focused) inner.VLine(x0, ty, lineSize.h, clBlack);
     }
+}
+
+// --- properties ---
+
+bool Image::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
+    if (prop::Is(name, "AutoSize")) {
+        SetAutoSize(prop::AsBool(value));
+    } else if (prop::Is(name, "Stretch")) {
+        SetStretch(prop::AsBool(value));
+    } else if (prop::Is(name, "Transparent")) {
+        SetTransparent(prop::AsBool(value));
+    } else if (prop::Is(name, "Picture.Resource")) {
+        SetPicture(prop::ResourcePicture(value, context));
+    } else {
+        return Control::SetProperty(name, value, context);
+    }
+    return true;
+}
+
+bool Label::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
+    if (prop::Is(name, "AutoSize")) {
+        autoSize_ = prop::AsBool(value);
+        AdjustSize();
+    } else if (prop::Is(name, "Transparent")) {
+        transparent_ = prop::AsBool(value);
+        Invalidate();
+    } else if (prop::Is(name, "Alignment")) {
+        // Labels draw their text from the left edge only.
+        prop::AsEnum<int>(value, {{"taLeftJustify", 0}});
+    } else {
+        return Control::SetProperty(name, value, context);
+    }
+    return true;
+}
+
+bool Panel::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
+    auto bevel = [&value] {
+        return prop::AsEnum<BevelCut>(value, {{"bvNone", BevelCut::None},
+                                              {"bvLowered", BevelCut::Lowered},
+                                              {"bvRaised", BevelCut::Raised}});
+    };
+    if (prop::Is(name, "BevelOuter")) {
+        bevelOuter_ = bevel();
+        Invalidate();
+    } else if (prop::Is(name, "BevelInner")) {
+        bevelInner_ = bevel();
+        Invalidate();
+    } else if (prop::Is(name, "BevelWidth")) {
+        int w = prop::AsExtent(value);
+        if (w < 1) prop::Invalid();
+        bevelWidth_ = w;
+        Invalidate();
+    } else if (prop::Is(name, "Alignment")) {
+        // A panel's caption is always centred in the whole panel.
+        prop::AsEnum<int>(value, {{"taCenter", 0}});
+    } else if (prop::Is(name, "BorderStyle")) {
+        prop::AsEnum<int>(value, {{"bsNone", 0}});
+    } else {
+        return WinControl::SetProperty(name, value, context);
+    }
+    return true;
+}
+
+bool ListBox::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
+    if (prop::Is(name, "Items.Strings")) {
+        if (value.kind != PropValue::Kind::StringList) prop::Invalid();
+        items_ = value.items;
+        Invalidate();
+    } else if (prop::Is(name, "ItemHeight")) {
+        int h = prop::AsExtent(value);
+        if (h < 1) prop::Invalid();
+        itemHeight_ = h;
+        Invalidate();
+    } else {
+        return WinControl::SetProperty(name, value, context);
+    }
+    return true;
+}
+
+bool Edit::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
+    if (prop::Is(name, "Text")) {
+        SetText(prop::AsString(value));
+    } else if (prop::Is(name, "AutoSelect")) {
+        autoSelect_ = prop::AsBool(value);
+    } else {
+        return WinControl::SetProperty(name, value, context);
+    }
+    return true;
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/property_values.h"
 
 namespace ui {
 
@@ -172,6 +173,59 @@ void Form::SetBounds(int left, int top, int width, int height) {
 
 void Form::Activate() {
     if (OnActivate) OnActivate(this);
+}
+
+// --- properties ---
+
+bool Form::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
+    if (prop::Is(name, "ClientWidth")) {
+        SetWidth(prop::AsExtent(value));
+    } else if (prop::Is(name, "ClientHeight")) {
+        // The window has no frame; only the menu bar lies outside the client area.
+        SetHeight(prop::AsExtent(value) + ClientTop());
+    } else if (prop::Is(name, "KeyPreview")) {
+        SetKeyPreview(prop::AsBool(value));
+    } else if (prop::Is(name, "BorderStyle")) {
+        // The platform's window is always borderless.
+        prop::AsEnum<int>(value, {{"bsNone", 0}});
+    } else if (prop::Is(name, "BorderIcons")) {
+        // A borderless window shows none of them, whatever is asked.
+        prop::CheckSet(value, {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"});
+    } else if (prop::Is(name, "WindowState")) {
+        SetWindowState(prop::AsEnum<WindowState>(
+            value, {{"wsNormal", WindowState::Normal}, {"wsMaximized", WindowState::Maximized}}));
+    } else if (prop::Is(name, "Menu")) {
+        if (value.kind != PropValue::Kind::Ident) prop::Invalid();
+        context.AddFixup(*this, "Menu", value.text);
+    } else if (prop::Is(name, "Icon.Resource")) {
+        icon_ = prop::ResourcePicture(value, context);
+    } else if (prop::Is(name, "PixelsPerInch") || prop::Is(name, "TextHeight")) {
+        // Design-time metrics: the platform always works at 96 dpi.
+        prop::AsInt(value);
+    } else if (prop::Is(name, "OnCreate")) {
+        OnCreate = prop::AsNotify(value, context);
+    } else if (prop::Is(name, "OnActivate")) {
+        OnActivate = prop::AsNotify(value, context);
+    } else if (prop::Is(name, "OnResize")) {
+        OnResize = prop::AsNotify(value, context);
+    } else {
+        return WinControl::SetProperty(name, value, context);
+    }
+    return true;
+}
+
+bool Form::SetReference(const std::string& property, Component* target) {
+    if (prop::Is(property, "Menu")) {
+        auto* menu = dynamic_cast<MainMenu*>(target);
+        if (!menu) return false;
+        // The description gives the client height; a menu bar arriving after it adds to the
+        // window rather than taking from the client area.
+        int clientHeight = height_ - ClientTop();
+        SetMenu(menu);
+        if (State().loading) SetHeight(clientHeight + ClientTop());
+        return true;
+    }
+    return WinControl::SetReference(property, target);
 }
 
 }  // namespace ui

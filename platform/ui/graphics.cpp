@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/ui/property_values.h"
 
 namespace ui {
 
@@ -306,6 +311,88 @@ std::string Utf8ToCp1252(const std::string& text) {
         out += mapped;
     }
     return out;
+}
+
+// --- properties ---
+
+namespace {
+
+constexpr std::pair<std::string_view, Color> kColorNames[] = {
+    {"clBlack", 0x000000},      {"clMaroon", 0x800000},       {"clGreen", 0x008000},
+    {"clOlive", 0x808000},      {"clNavy", 0x000080},         {"clPurple", 0x800080},
+    {"clTeal", 0x008080},       {"clGray", 0x808080},         {"clSilver", 0xC0C0C0},
+    {"clRed", 0xFF0000},        {"clLime", 0x00FF00},         {"clYellow", 0xFFFF00},
+    {"clBlue", 0x0000FF},       {"clFuchsia", 0xFF00FF},      {"clAqua", 0x00FFFF},
+    {"clWhite", 0xFFFFFF},      {"clBtnFace", clBtnFace},     {"clWindowText", clWindowText},
+    {"clWindow", clWindow},     {"clBtnShadow", clBtnShadow}, {"clBtnHighlight", clBtnHighlight},
+    {"clGrayText", clGrayText}, {"clHighlight", clHighlight}, {"clHighlightText", clHighlightText},
+};
+
+// Point sizes become pixel heights at 96 dpi, rounded as the class library rounds them
+// (8 pt = 11 px, 14 pt = 19 px).
+int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
+
+}  // namespace
+
+bool ParseColor(const PropValue& value, Color& out) {
+    if (value.kind == PropValue::Kind::Ident) {
+        for (const auto& [name, color] : kColorNames) {
+            if (prop::Is(value.text, name)) {
+                out = color;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (value.kind != PropValue::Kind::Integer) return false;
+    // Written as the class library writes colours: $00BBGGRR, or $FF0000nn for a system
+    // colour (which older writers give as a negative number).
+    if (value.integer < std::numeric_limits<std::int32_t>::min() ||
+        value.integer > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    auto raw = static_cast<std::uint32_t>(value.integer);
+    if ((raw & 0xFF000000u) == 0xFF000000u) {
+        out = raw;
+        return true;
+    }
+    if ((raw & 0xFF000000u) != 0) return false;
+    out = ((raw & 0xFF) << 16) | (raw & 0xFF00) | ((raw >> 16) & 0xFF);
+    return true;
+}
+
+bool Font::SetProperty(const std::string& property, const PropValue& value,
+                       ReaderContext& context) {
+    if (prop::Is(property, "Name")) {
+        if (prop::AsString(value).empty()) prop::Invalid();
+        name = value.text;
+    } else if (prop::Is(property, "Height")) {
+        // Negative heights give the character height, as the class library writes them.
+        int h = prop::AsInt(value);
+        if (h == 0 || h < -1000 || h > 1000) prop::Invalid();
+        pixelHeight = h < 0 ? -h : h;
+    } else if (prop::Is(property, "Size")) {
+        int points = prop::AsInt(value);
+        if (points <= 0 || points > 1000) prop::Invalid();
+        pixelHeight = PointsToPixels(points);
+    } else if (prop::Is(property, "Style")) {
+        prop::CheckSet(value, {"fsBold", "fsItalic", "fsUnderline"});
+        bold = italic = underline = false;
+        for (const std::string& member : value.items) {
+            if (prop::Is(member, "fsBold")) bold = true;
+            if (prop::Is(member, "fsItalic")) italic = true;
+            if (prop::Is(member, "fsUnderline")) underline = true;
+        }
+    } else if (prop::Is(property, "Color")) {
+        color = prop::AsColor(value);
+    } else if (prop::Is(property, "Charset")) {
+        // Text is code page 1252 throughout; the character set only names that.
+        if (value.kind != PropValue::Kind::Ident && value.kind != PropValue::Kind::Integer) {
+            prop::Invalid();
+        }
+    } else {
+        return Persistent::SetProperty(property, value, context);
+    }
+    return true;
 }
 
 }  // namespace ui

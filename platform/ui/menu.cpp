@@ -1,6 +1,7 @@
 #include "platform/ui/menu.h"
 
 #include "platform/rtl/ascii.h"
+#include "platform/ui/property_values.h"
 
 namespace ui {
 
@@ -33,5 +34,19 @@ void MenuItem::Click() {
 }
 
 MainMenu::MainMenu(Component* owner) : Component(owner) {}
+
+bool MenuItem::SetProperty(const std::string& name, const PropValue& value,
+                           ReaderContext& context) {
+    if (prop::Is(name, "Caption")) {
+        SetCaption(prop::AsString(value));
+    } else if (prop::Is(name, "Enabled")) {
+        SetEnabled(prop::AsBool(value));
+    } else if (prop::Is(name, "OnClick")) {
+        OnClick = prop::AsNotify(value, context);
+    } else {
+        return Component::SetProperty(name, value, context);
+    }
+    return true;
+}
 
 }  // namespace ui

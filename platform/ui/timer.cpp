@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/property_values.h"
 
 namespace ui {
 
@@ -58,6 +59,19 @@ void Timer::Fire(std::uint64_t due, std::uint64_t now) {
     while (next <= now) next += interval_;
     due_ = next;
     if (OnTimer) OnTimer(this);
+}
+
+bool Timer::SetProperty(const std::string& name, const PropValue& value, ReaderContext& context) {
+    if (prop::Is(name, "Enabled")) {
+        SetEnabled(prop::AsBool(value));
+    } else if (prop::Is(name, "Interval")) {
+        SetInterval(static_cast<unsigned>(prop::AsNonNegative(value)));
+    } else if (prop::Is(name, "OnTimer")) {
+        OnTimer = prop::AsNotify(value, context);
+    } else {
+        return Component::SetProperty(name, value, context);
+    }
+    return true;
 }
 
 }  // namespace ui
