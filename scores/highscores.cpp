@@ -4,7 +4,6 @@
 
 #include "platform/rtl/convert.h"
 #include "platform/rtl/exception.h"
-#include "platform/rtl/files.h"
 #include "platform/rtl/textfile.h"
 
 namespace {
@@ -78,19 +77,15 @@ bool InsertScore(HighScoreTable& table, std::int32_t score, const std::string& n
 }
 
 void SaveHighScores(const HighScoreTable& table, const std::string& dir) {
-    const std::string temp = InDir(dir, kHighScoreTempFile);
     rtl::TextFile file;
-    file.Assign(temp);
-    file.Rewrite();
+    file.Assign(InDir(dir, kHighScoreTempFile));
+    file.RewriteTemporary();
     for (int k = 1; k <= 10; ++k) file.WriteLn(rtl::IntToStr(table.HighScores[k]));
     for (int k = 1; k <= 10; ++k) file.WriteLn(table.Lines[k]);
-    file.Sync();
-    file.Close();
-    // rename() replaces the old table in one step, so there is no moment without a table
-    // file (as there would be between a delete and a rename). Its target is resolved by the
-    // case rule, so the file replaced is the one the next start-up opens. A failed rename
-    // leaves the new table in the temporary file and the old one in place.
-    if (rtl::RenameFile(temp, InDir(dir, kHighScoreSavedFile))) rtl::SyncDirectoryOf(temp);
+    // Renamed over the table file in one step, so there is no moment without a table (as
+    // there would be between a delete and a rename); the target is resolved by the case
+    // rule, so the file replaced is the one start-up reads.
+    file.CloseReplacing(InDir(dir, kHighScoreSavedFile));
 }
 
 void CompleteNameEntry(HighScoreTable& table, NameEntry& entry, std::int32_t score,

@@ -35,10 +35,12 @@ bool InsertScore(HighScoreTable& table, std::int32_t score, const std::string& n
 // As InsertScore, returning the entry number (1..10) the score ends at, or 0 when not entered.
 int EnterScore(HighScoreTable& table, std::int32_t score, const std::string& name);
 
-// Writes the table to the high-score file in `dir`. The old file stays whole until the new one
-// is completely written and on disk. Failures throw rtl::EInOutError with the platform's text.
-// The temporary file is written and flushed to disk, then renamed over the table file, so a
-// crash or a full disk leaves the old table or the new one, never a mix.
+// Writes the table to the high-score file in `dir`: the temporary file is written, flushed to
+// disk and renamed over the table file, which keeps its permission bits. A crash or a full disk
+// leaves the old table or the new one, never a mix, and saves from several games in one
+// directory take turns (the last to finish wins). Any failure that keeps the new table from
+// its place, the rename included, throws rtl::EInOutError with the platform's text and leaves
+// the old file as it was and no temporary file behind.
 void SaveHighScores(const HighScoreTable& table, const std::string& dir = ".");
 
 // What a name entry remembers between attempts to complete it. A score entered by an attempt

@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string_view>
+#include <vector>
+
+#include "platform/rtl/system.h"
 
 #include "platform/rtl/ascii.h"
 
@@ -29,11 +32,40 @@ SplitName Split(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The spellings looked for when the directory cannot be listed: the name as given, all lower
+// case, all upper case, and capitalised. The set is the same for every spelling of a name, so
+// the program's own spellings ("Vostrel.qwe", "vostrel.qwe") still reach one file.
+std::vector<std::string> Spellings(const std::string& base) {
+    std::string lower = base, upper = base, capital;
+    for (char& c : lower) c = AsciiLower(c);
+    for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    capital = lower;
+    if (!capital.empty() && capital[0] >= 'a' && capital[0] <= 'z')
+        capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+    std::vector<std::string> names{base, lower, upper, capital};
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+}  // namespace
+
 std::string ResolveFileName(const std::string& name) {
     SplitName parts = Split(name);
     if (parts.base.empty() || parts.base == "." || parts.base == "..") return name;
-    DIR* dir = opendir(parts.dir.c_str());
-    if (!dir) return name;
+    DIR* dir = sys::OpenDir(parts.dir.c_str());
+    if (!dir) {
+        // A directory that may be entered but not listed (write and search permission only):
+        // the first spelling in byte order that is there, as a listing would give among them.
+        for (const std::string& spelling : Spellings(parts.base)) {
+            struct stat info {};
+            if (sys::Lstat((parts.prefix + spelling).c_str(), info) == 0)
+                return parts.prefix + spelling;
+        }
+        return name;
+    }
     std::string best;
     bool found = false;
     while (dirent* entry = readdir(dir)) {
@@ -48,17 +80,17 @@ std::string ResolveFileName(const std::string& name) {
     return found ? parts.prefix + best : name;
 }
 
-bool DeleteFile(const std::string& name) { return unlink(ResolveFileName(name).c_str()) == 0; }
+bool DeleteFile(const std::string& name) { return sys::Unlink(ResolveFileName(name).c_str()) == 0; }
 
 bool RenameFile(const std::string& oldName, const std::string& newName) {
-    return std::rename(ResolveFileName(oldName).c_str(), ResolveFileName(newName).c_str()) == 0;
+    return sys::Rename(ResolveFileName(oldName).c_str(), ResolveFileName(newName).c_str()) == 0;
 }
 
 bool SyncDirectoryOf(const std::string& name) {
-    int fd = open(Split(name).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = sys::Open(Split(name).dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = fsync(fd) == 0;
-    close(fd);
+    bool ok = sys::Fsync(fd) == 0;
+    sys::Close(fd);
     return ok;
 }
 

@@ -8,7 +8,10 @@
 // in byte order is taken (so "VOSTREL.QWE" before "Vostrel.qwe" before "vostrel.qwe"), and
 // without a match the name is used as given. The choice does not depend on how the caller
 // spells the name, so every spelling of a name reaches the same file even when several case
-// variants lie side by side. The directory part is used as given.
+// variants lie side by side. In a directory that cannot be listed (search permission without
+// read permission) only the name as given and its all-lower, all-upper and capitalised
+// spellings can be found; the first of them in byte order that is there is taken. The
+// directory part is used as given.
 #include <string>
 
 namespace rtl {

@@ -1,13 +1,18 @@
 #include "platform/rtl/textfile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/system.h"
 
 namespace rtl {
 
@@ -83,16 +88,54 @@ void TextFile::Assign(std::string name) {
     name_ = std::move(name);
 }
 
-void TextFile::Open(int flags, Mode mode) {
-    CloseSilently();
-    int fd = open(ResolveFileName(name_).c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) RaiseFromErrno();
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        int err = errno;
-        close(fd);
-        RaiseInOutError(S_ISDIR(info.st_mode) ? kFileAccessDenied : InOutCodeFromErrno(err));
+namespace {
+
+constexpr auto kLockWait = std::chrono::seconds(5);
+
+// A descriptor that is closed unless it is handed on.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) sys::Close(fd_);
     }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset(int fd) {
+        if (fd_ >= 0) sys::Close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+// The file a descriptor is open on is still the one of that name.
+bool StillNamed(int fd, const std::string& path, struct stat& mine) {
+    struct stat named {};
+    if (sys::Fstat(fd, mine) != 0) RaiseFromErrno();
+    if (sys::Lstat(path.c_str(), named) != 0) {
+        if (errno == ENOENT) return false;
+        RaiseFromErrno();
+    }
+    return named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
+}
+
+// Takes the exclusive lock, waiting until the deadline for a save that holds it.
+bool LockBy(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (sys::Flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) RaiseFromErrno();
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+}  // namespace
+
+void TextFile::Opened(int fd, Mode mode) {
     fd_ = fd;
     mode_ = mode;
     inPos_ = inLen_ = 0;
@@ -101,21 +144,144 @@ void TextFile::Open(int flags, Mode mode) {
 }
 
 void TextFile::Reset() {
-    Open(O_RDONLY, Mode::Input);
+    CloseSilently();
+    const std::string path = ResolveFileName(name_);
+    // Looked at before it is opened: opening a FIFO waits for a writer, and a device may
+    // never end.
+    struct stat info {};
+    if (sys::Stat(path.c_str(), info) != 0) RaiseFromErrno();
+    if (!S_ISREG(info.st_mode)) RaiseInOutError(kFileAccessDenied);
+    Descriptor fd(sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) RaiseFromErrno();
+    // It may have been swapped for something else in between.
+    if (sys::Fstat(fd.Get(), info) != 0) RaiseFromErrno();
+    if (!S_ISREG(info.st_mode)) RaiseInOutError(kFileAccessDenied);
     in_.resize(kBufferSize);
+    path_ = path;
+    Opened(fd.Release(), Mode::Input);
+    unread_ = static_cast<unsigned long long>(info.st_size);
 }
 
-void TextFile::Rewrite() { Open(O_WRONLY | O_CREAT | O_TRUNC, Mode::Output); }
+void TextFile::Rewrite() {
+    CloseSilently();
+    const std::string path = ResolveFileName(name_);
+    struct stat info {};
+    if (sys::Lstat(path.c_str(), info) == 0) {
+        if (!S_ISREG(info.st_mode)) RaiseInOutError(kFileAccessDenied);
+    } else if (errno != ENOENT) {
+        RaiseFromErrno();
+    }
+    // Truncated only once it is known to be a regular file.
+    Descriptor fd(sys::Open(
+        path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (fd.Get() < 0) RaiseFromErrno();
+    if (sys::Fstat(fd.Get(), info) != 0) RaiseFromErrno();
+    if (!S_ISREG(info.st_mode)) RaiseInOutError(kFileAccessDenied);
+    if (sys::Ftruncate(fd.Get(), 0) != 0) RaiseFromErrno();
+    path_ = path;
+    Opened(fd.Release(), Mode::Output);
+}
+
+void TextFile::RewriteTemporary() {
+    CloseSilently();
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        if (std::chrono::steady_clock::now() >= deadline) RaiseInOutError(kSharingViolation);
+        const std::string path = ResolveFileName(name_);
+        Descriptor fd(
+            sys::Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        const bool created = fd.Get() >= 0;
+        if (!created) {
+            if (errno != EEXIST) RaiseFromErrno();
+            // A save in progress, or one that was stopped. Only a regular file is opened to
+            // find out; anything else of that name is only a name, and is given back.
+            struct stat entry {};
+            if (sys::Lstat(path.c_str(), entry) != 0) {
+                if (errno == ENOENT) continue;
+                RaiseFromErrno();
+            }
+            if (S_ISDIR(entry.st_mode)) RaiseInOutError(kFileAccessDenied);
+            if (!S_ISREG(entry.st_mode)) {
+                if (sys::Unlink(path.c_str()) != 0 && errno != ENOENT) RaiseFromErrno();
+                continue;
+            }
+            fd.Reset(
+                sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            if (fd.Get() < 0) {
+                if (errno == ENOENT || errno == ELOOP) continue;
+                RaiseFromErrno();
+            }
+        }
+        if (!LockBy(fd.Get(), deadline)) RaiseInOutError(kSharingViolation);
+        struct stat mine {};
+        // A save that held it has renamed it away meanwhile: start again.
+        if (!StillNamed(fd.Get(), path, mine)) continue;
+        if (!created || !S_ISREG(mine.st_mode) || mine.st_nlink != 1) {
+            // Nobody holds it, so the save that wrote it is gone: remove it and start anew.
+            if (sys::Unlink(path.c_str()) != 0 && errno != ENOENT) RaiseFromErrno();
+            continue;
+        }
+        path_ = path;
+        temporary_ = true;
+        Opened(fd.Release(), Mode::Output);
+        return;
+    }
+}
+
+void TextFile::CloseReplacing(const std::string& target) {
+    if (mode_ == Mode::Closed) RaiseInOutError(kFileNotOpen);
+    if (!temporary_) RaiseInOutError(kFileNotOpenForOutput);
+    std::string to;
+    try {
+        Flush();
+        to = ResolveFileName(target);
+        struct stat old {
+        }, mine{};
+        if (sys::Lstat(to.c_str(), old) == 0) {
+            if (S_ISREG(old.st_mode)) {
+                if (sys::Fstat(fd_, mine) != 0) RaiseFromErrno();
+                if ((mine.st_mode & 07777) != (old.st_mode & 07777) &&
+                    sys::Fchmod(fd_, old.st_mode & 07777) != 0)
+                    RaiseFromErrno();
+            }
+        } else if (errno != ENOENT) {
+            RaiseFromErrno();
+        }
+        if (sys::Fsync(fd_) != 0) RaiseFromErrno();
+        if (sys::Rename(path_.c_str(), to.c_str()) != 0) RaiseFromErrno();
+    } catch (const Exception&) {
+        Abandon();
+        throw;
+    }
+    // The new file is in place: what follows cannot undo that, so it reports nothing.
+    SyncDirectoryOf(to);
+    sys::Close(fd_);
+    fd_ = -1;
+    mode_ = Mode::Closed;
+    temporary_ = false;
+    out_.clear();
+}
+
+void TextFile::Abandon() {
+    if (mode_ == Mode::Closed) return;
+    // Removed while the lock is still held, so that no other save is using it.
+    if (temporary_) sys::Unlink(path_.c_str());
+    sys::Close(fd_);
+    fd_ = -1;
+    mode_ = Mode::Closed;
+    temporary_ = false;
+    out_.clear();
+}
 
 bool TextFile::Fill() {
     if (atEof_) return false;
-    ssize_t n;
-    do {
-        n = read(fd_, in_.data(), in_.size());
-    } while (n < 0 && errno == EINTR);
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<unsigned long long>(in_.size(), unread_));
+    ssize_t n = want == 0 ? 0 : sys::Read(fd_, in_.data(), want);
     if (n < 0) RaiseFromErrno();
     inPos_ = 0;
     inLen_ = static_cast<std::size_t>(n);
+    unread_ -= static_cast<unsigned long long>(n);
     atEof_ = n == 0;
     return n > 0;
 }
@@ -162,8 +328,7 @@ void TextFile::Flush() {
     if (mode_ == Mode::Closed) RaiseInOutError(kFileNotOpen);
     std::size_t done = 0;
     while (done < out_.size()) {
-        ssize_t n = write(fd_, out_.data() + done, out_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = sys::Write(fd_, out_.data() + done, out_.size() - done);
         if (n < 0) {
             out_.erase(0, done);
             RaiseFromErrno();
@@ -175,11 +340,12 @@ void TextFile::Flush() {
 
 void TextFile::Sync() {
     Flush();
-    if (fsync(fd_) != 0) RaiseFromErrno();
+    if (sys::Fsync(fd_) != 0) RaiseFromErrno();
 }
 
 void TextFile::Close() {
     if (mode_ == Mode::Closed) RaiseInOutError(kFileNotOpen);
+    if (temporary_) return Abandon();
     int code = 0;
     if (mode_ == Mode::Output) {
         try {
@@ -189,7 +355,7 @@ void TextFile::Close() {
         }
     }
     // close() reports late write failures on some file systems (NFS, quotas).
-    if (close(fd_) != 0 && code == 0) code = InOutCodeFromErrno(errno);
+    if (sys::Close(fd_) != 0 && code == 0) code = InOutCodeFromErrno(errno);
     fd_ = -1;
     mode_ = Mode::Closed;
     out_.clear();
@@ -198,6 +364,7 @@ void TextFile::Close() {
 
 void TextFile::CloseSilently() {
     if (mode_ == Mode::Closed) return;
+    if (temporary_) return Abandon();
     try {
         Close();
     } catch (const Exception&) {

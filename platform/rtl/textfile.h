@@ -13,6 +13,8 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kInvalidFilename = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kFileAccessDenied = 5;
+// Another save holds the file and did not let go in time.
+inline constexpr int kSharingViolation = 32;
 inline constexpr int kDiskFull = 101;
 inline constexpr int kFileNotOpen = 103;
 inline constexpr int kFileNotOpenForInput = 104;
@@ -41,11 +43,26 @@ class TextFile {
     void Assign(std::string name);
     const std::string& Name() const { return name_; }
 
-    // Opens the named file for reading; others may read it at the same time. A directory
-    // cannot be opened (code 5).
+    // Opens the named file for reading; others may read it at the same time. Only a regular
+    // file (or a link to one) can be opened: a directory, FIFO, device or socket gives code 5
+    // at once, without waiting on it. Reading ends at the size the file had when opened.
     void Reset();
-    // Creates the named file for writing, replacing a file of that name.
+    // Creates the named file for writing, replacing a regular file of that name. Anything
+    // else of that name (a link, a directory, a FIFO, a device) is not written: code 5.
     void Rewrite();
+
+    // The temporary file of a save that replaces another file in one step. Creates the named
+    // file anew (never through a link, never onto an existing file) and holds an exclusive
+    // lock on it until it is closed, so that saves from several processes take turns. A file
+    // of that name left by a save that was stopped is removed first; one held by a running
+    // save is waited for (code 32 after a few seconds). Closing or dropping it without
+    // CloseReplacing removes it.
+    void RewriteTemporary();
+    // Completes a temporary from RewriteTemporary: the output goes to disk, the file takes
+    // the permission bits of the regular file it replaces, and it is renamed over `target`
+    // (resolved by the case rule) in one step. On any failure before the rename is done the
+    // error is thrown, the temporary is removed and `target` is left as it was.
+    void CloseReplacing(const std::string& target);
     bool IsOpen() const { return mode_ != Mode::Closed; }
 
     // Reads the next line. A CR ends a line and an LF directly after it is skipped; a lone
@@ -63,22 +80,27 @@ class TextFile {
     void Sync();
 
     // Flushes output and closes; the error of either step is thrown, the file is closed anyway.
+    // A temporary is removed.
     void Close();
 
   private:
     enum class Mode { Closed, Input, Output };
-    void Open(int flags, Mode mode);
+    void Opened(int fd, Mode mode);
     bool Fill();
     void CloseSilently();
+    void Abandon();
 
     std::string name_;
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
     std::vector<char> in_;  // read buffer
     std::size_t inPos_ = 0, inLen_ = 0;
-    bool atEof_ = false;      // the system reported the end of the file
-    bool textEnded_ = false;  // the end of the file or a Ctrl-Z has been read
-    std::string out_;         // write buffer
+    unsigned long long unread_ = 0;  // bytes left before the size the file had when opened
+    bool temporary_ = false;         // created by RewriteTemporary
+    std::string path_;               // the name opened, resolved
+    bool atEof_ = false;             // the end of the file was reached
+    bool textEnded_ = false;         // the end of the file or a Ctrl-Z has been read
+    std::string out_;                // write buffer
 };
 
 }  // namespace rtl

@@ -1,15 +1,21 @@
 #include "platform/rtl/textfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/system.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::FileFaults;
 using testing_support::TempDir;
 
 std::vector<std::string> ReadLines(const std::string& path, int count) {
@@ -124,13 +130,54 @@ TEST(TextFileErrors, WrongMode) {
 }
 
 TEST(TextFileErrors, DiskFullShowsWhenOutputReachesTheDisk) {
+    TempDir dir;
     rtl::TextFile file;
-    file.Assign("/dev/full");
+    file.Assign(dir.Path("f"));
     file.Rewrite();
     file.WriteLn("3000");
+    rtl::sys::SetFaultHook(FileFaults::Every(rtl::sys::Call::Write, ENOSPC));
     ExpectInOutError(101, "Disk full", [&] { file.Sync(); });
     ExpectInOutError(101, "Disk full", [&] { file.Close(); });
+    rtl::sys::SetFaultHook(nullptr);
     EXPECT_FALSE(file.IsOpen());
+}
+
+// Only regular files are read or written; anything else is refused at once, and nothing is
+// written through a link.
+TEST(TextFileErrors, OnlyRegularFilesAreOpened) {
+    TempDir dir;
+    dir.Write("victim", "keep\r\n");
+    std::filesystem::create_symlink(dir.Path("victim"), dir.Path("link"));
+    std::filesystem::create_symlink("loop", dir.Path("loop"));
+    ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    rtl::TextFile file;
+
+    file.Assign(dir.Path("fifo"));
+    ExpectInOutError(5, "File access denied", [&] { file.Reset(); });
+    ExpectInOutError(5, "File access denied", [&] { file.Rewrite(); });
+    file.Assign("/dev/zero");
+    ExpectInOutError(5, "File access denied", [&] { file.Reset(); });
+    ExpectInOutError(5, "File access denied", [&] { file.Rewrite(); });
+    file.Assign(dir.Path("loop"));
+    ExpectInOutError(3, "Invalid filename", [&] { file.Reset(); });
+    // A link to a regular file is read through, but never written through.
+    file.Assign(dir.Path("link"));
+    file.Reset();
+    EXPECT_EQ(file.ReadLn(), "keep");
+    ExpectInOutError(5, "File access denied", [&] { file.Rewrite(); });
+    EXPECT_EQ(dir.Read("victim"), "keep\r\n");
+}
+
+TEST(TextFileRead, EndsAtTheSizeTheFileHadWhenOpened) {
+    TempDir dir;
+    dir.Write("f", "1\r\n2");
+    rtl::TextFile file;
+    file.Assign(dir.Path("f"));
+    file.Reset();
+    std::ofstream(dir.Path("f"), std::ios::app) << "345\r\n6\r\n";
+    EXPECT_EQ(file.ReadLn(), "1");
+    EXPECT_EQ(file.ReadLn(), "2");
+    EXPECT_EQ(file.ReadLn(), "");
 }
 
 TEST(TextFileWrite, WritesBytesAsGivenWithCrLf) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -157,13 +158,30 @@ TEST(SavingFails, WhenTheDiskFillsUpTheOldTableStaysWhole) {
     ExpectSameTable(Load(dir), kOld);
 }
 
-TEST(Saving, AFailedRenameReportsNothingAndKeepsTheNewTableInTheTemporaryFile) {
+TEST(SavingFails, WhenTheNewTableCannotBePutInPlaceAndLeavesNothingStray) {
     TempDir dir;
     dir.MakeDir("vostrel.qwe");
-    SaveHighScores(kNew, dir.Path());
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"Vostrel.$$$", "vostrel.qwe"}));
-    EXPECT_EQ(dir.Read("Vostrel.$$$").size(), std::filesystem::file_size(dir.Path("Vostrel.$$$")));
-    EXPECT_NE(dir.Read("Vostrel.$$$").find("with\nlone LF\r\n"), std::string::npos);
+    ExpectInOutError(5, "File access denied", [&] { SaveHighScores(kNew, dir.Path()); });
+    EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"vostrel.qwe"});
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("vostrel.qwe")));
+}
+
+// The table keeps the permission bits of the file it replaces; a new one gets the usual ones.
+TEST(Saving, KeepsThePermissionBitsOfTheTableItReplaces) {
+    namespace fs = std::filesystem;
+    const mode_t mask = umask(022);
+    for (mode_t bits : {0600, 0640, 0604, 0666}) {
+        TempDir dir;
+        dir.Write("Vostrel.qwe", "old");
+        ASSERT_EQ(chmod(dir.Path("Vostrel.qwe").c_str(), bits), 0);
+        SaveHighScores(kNew, dir.Path());
+        EXPECT_EQ(static_cast<mode_t>(fs::status(dir.Path("Vostrel.qwe")).permissions()), bits)
+            << std::oct << bits;
+    }
+    TempDir fresh;
+    SaveHighScores(kNew, fresh.Path());
+    EXPECT_EQ(static_cast<mode_t>(fs::status(fresh.Path("vostrel.qwe")).permissions()), 0644u);
+    umask(mask);
 }
 
 // --- completing a name entry ---

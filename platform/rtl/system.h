@@ -1,0 +1,53 @@
+#pragma once
+// The system calls behind the run-time library's files, in one place, so that a test can make
+// any one of them fail as a full disk or a failing device would, without an outside tracer.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <functional>
+
+namespace rtl::sys {
+
+enum class Call {
+    Open,
+    Stat,
+    Lstat,
+    Fstat,
+    Read,
+    Write,
+    Fsync,
+    Ftruncate,
+    Fchmod,
+    Flock,
+    Close,
+    Rename,
+    Unlink,
+    OpenDir,
+};
+
+const char* CallName(Call call);
+
+// Asked before each call: a nonzero errno value makes the call fail with it. A failed close
+// still gives up the descriptor, as close() does. An empty hook (the default) fails nothing.
+using FaultHook = std::function<int(Call)>;
+void SetFaultHook(FaultHook hook);
+
+// As the calls of the same name; -1 (nullptr for OpenDir) with errno set on failure. EINTR is
+// retried where a call can be interrupted.
+int Open(const char* path, int flags, mode_t mode = 0);
+int Stat(const char* path, struct stat& info);
+int Lstat(const char* path, struct stat& info);
+int Fstat(int fd, struct stat& info);
+ssize_t Read(int fd, void* buffer, size_t size);
+ssize_t Write(int fd, const void* buffer, size_t size);
+int Fsync(int fd);
+int Ftruncate(int fd, off_t size);
+int Fchmod(int fd, mode_t mode);
+int Flock(int fd, int operation);
+int Close(int fd);
+int Rename(const char* from, const char* to);
+int Unlink(const char* path);
+DIR* OpenDir(const char* path);
+
+}  // namespace rtl::sys

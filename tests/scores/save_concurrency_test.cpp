@@ -1,0 +1,87 @@
+// Two games saving into one directory at the same time, many times over: the table file is
+// always one of the two whole tables, the last save to finish wins, and nothing else is left.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/rtl/exception.h"
+#include "scores/highscores.h"
+#include "tests/scores/table_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// Long lines, so that each save takes many writes and a mix of two would show.
+HighScoreTable Wide(char fill) {
+    HighScoreTable table = testing_support::TableOf({9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
+    for (int k = 1; k <= 10; ++k) table.Lines[k] = std::string(20000, fill);
+    return table;
+}
+
+std::string Bytes(const HighScoreTable& table) {
+    TempDir dir;
+    SaveHighScores(table, dir.Path());
+    return dir.Read("vostrel.qwe");
+}
+
+bool IsOneOf(const std::string& path, const std::string& a, const std::string& b) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return bytes == a || bytes == b;
+}
+
+TEST(ConcurrentSaves, EveryTableFileIsOneOfTheTwoWholeTables) {
+    const HighScoreTable a = Wide('a'), b = Wide('b');
+    const std::string aBytes = Bytes(a), bBytes = Bytes(b);
+    TempDir dir;
+    const std::string table = dir.Path("vostrel.qwe");
+    constexpr int kSaves = 150;
+
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            int status = 0;
+            try {
+                for (int i = 0; i < kSaves && status == 0; ++i) {
+                    SaveHighScores(c == 0 ? a : b, dir.Path());
+                    if (!IsOneOf(table, aBytes, bBytes)) status = 1;
+                }
+            } catch (const rtl::Exception&) {
+                status = 2;
+            }
+            _exit(status);
+        }
+    }
+    // Meanwhile, a third reads the table as a starting game would.
+    int torn = 0, reads = 0;
+    for (;;) {
+        int done = 0;
+        for (pid_t child : children) done += waitpid(child, nullptr, WNOHANG) != 0;
+        if (done) break;
+        if (std::filesystem::exists(table)) {
+            ++reads;
+            torn += !IsOneOf(table, aBytes, bBytes);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        if (waitpid(child, &status, 0) == child) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_TRUE(IsOneOf(table, aBytes, bBytes));
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"vostrel.qwe"});
+}
+
+}  // namespace
