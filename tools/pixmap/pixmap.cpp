@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/rtl/bmp_writer.h"
+
 namespace pixmap {
 
 FormatError::FormatError(const std::string& file, int line, const std::string& message)
@@ -62,16 +64,6 @@ std::string Quote(char c) {
     std::ostringstream s;
     s << "byte 0x" << std::hex << (static_cast<unsigned>(c) & 0xFF);
     return s.str();
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(v & 0xFF);
-    out.push_back((v >> 8) & 0xFF);
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
 }
 
 void PutBE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -182,65 +174,14 @@ Pixmap Parse(std::string_view text, const std::string& file) {
 }
 
 std::vector<std::uint8_t> EncodeBmp(const Pixmap& map) {
-    const std::uint32_t paletteSize = map.bits < 24 ? 1u << map.bits : 0;
-    const std::uint32_t rowBytes = ((map.width * map.bits + 31) / 32) * 4;
-    const std::uint32_t imageBytes = rowBytes * map.height;
-    const std::uint32_t offset = 14 + 40 + paletteSize * 4;
-    constexpr std::uint32_t kPixelsPerMetre = 3780;  // 96 dots per inch
-
-    std::vector<std::uint8_t> out;
-    out.reserve(offset + imageBytes);
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offset + imageBytes);
-    Put32(out, 0);
-    Put32(out, offset);
-
-    Put32(out, 40);
-    Put32(out, map.width);
-    Put32(out, map.height);  // positive: rows stored bottom-up
-    Put16(out, 1);
-    Put16(out, map.bits);
-    Put32(out, 0);  // BI_RGB
-    Put32(out, imageBytes);
-    Put32(out, kPixelsPerMetre);
-    Put32(out, kPixelsPerMetre);
-    Put32(out, paletteSize);
-    Put32(out, 0);
-
-    for (std::uint32_t n = 0; n < paletteSize; ++n) {
-        std::uint32_t rgb = n < map.colors.size() ? map.colors[n] : 0;
-        out.push_back(rgb & 0xFF);
-        out.push_back((rgb >> 8) & 0xFF);
-        out.push_back((rgb >> 16) & 0xFF);
-        out.push_back(0);
-    }
-
-    for (int y = map.height - 1; y >= 0; --y) {
-        std::vector<std::uint8_t> row(rowBytes, 0);
-        for (int x = 0; x < map.width; ++x) {
-            std::uint8_t index = map.indices[y * map.width + x];
-            switch (map.bits) {
-                case 1:
-                    row[x / 8] |= index << (7 - x % 8);
-                    break;
-                case 4:
-                    row[x / 2] |= index << (x % 2 ? 0 : 4);
-                    break;
-                case 8:
-                    row[x] = index;
-                    break;
-                default: {
-                    std::uint32_t rgb = map.colors[index];
-                    row[x * 3] = rgb & 0xFF;
-                    row[x * 3 + 1] = (rgb >> 8) & 0xFF;
-                    row[x * 3 + 2] = (rgb >> 16) & 0xFF;
-                }
-            }
-        }
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    return out;
+    std::vector<std::uint32_t> values(map.indices.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = map.bits == 24 ? map.colors[map.indices[i]] : map.indices[i];
+    return rtl::EncodeBmp({.width = map.width,
+                           .height = map.height,
+                           .bits = map.bits,
+                           .values = values,
+                           .palette = map.colors});
 }
 
 namespace {

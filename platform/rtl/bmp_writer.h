@@ -1,0 +1,27 @@
+#pragma once
+// Writing Windows BMP files, for the art made at build time, the screenshots of vostrel-sim and
+// the pictures of the tests: the file header, the 40-byte info header at 96 dpi, the whole
+// palette at the indexed depths, then the rows bottom-up, each padded to four bytes.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rtl {
+
+struct BmpImage {
+    int width = 0;
+    int height = 0;
+    int bits = 24;  // 1, 4, 8 or 24
+    // width * height values, top row first: palette indices, or 0x00RRGGBB at 24 bits.
+    std::span<const std::uint32_t> values;
+    // 0x00RRGGBB; written padded with black to 2^bits entries at the indexed depths.
+    std::span<const std::uint32_t> palette;
+};
+
+std::size_t BmpFileSize(const BmpImage& image);
+// Writes the file's BmpFileSize(image) bytes to dst, every one of them.
+void EncodeBmpInto(const BmpImage& image, std::uint8_t* dst);
+std::vector<std::uint8_t> EncodeBmp(const BmpImage& image);
+
+}  // namespace rtl
