@@ -1,4 +1,6 @@
 // vostrel: the game in its real window, with its real sound.
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -18,6 +20,61 @@ namespace {
 
 constexpr const char* kTitle = "Vostrel";
 
+constexpr int kMaxScale = 8;
+
+const char kUsage[] =
+    "usage: vostrel [--scale N]\n"
+    "  --scale N   enlarge the picture N times (1 to 8); by default the largest whole\n"
+    "              factor for which the screen still holds 800 x 600 pixels of it\n"
+    "  --help      show this and exit\n"
+    "  --version   show the version and exit\n"
+    "The high scores are kept in Vostrel.qwe in the current directory.\n";
+
+struct Options {
+    int scale = 0;  // 0: chosen from the screen
+    bool exit = false;
+    int status = 0;
+};
+
+// The program's own few options; anything else is named back and ends the program.
+Options ParseArguments(int argc, char** argv) {
+    Options o;
+    auto refuse = [&](const std::string& message) {
+        std::fprintf(stderr, "vostrel: %s (try --help)\n", message.c_str());
+        o.exit = true;
+        o.status = 2;
+        return o;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            o.exit = true;
+            return o;
+        }
+        if (arg == "--version") {
+            std::printf("vostrel %s\n", VOSTREL_VERSION);
+            o.exit = true;
+            return o;
+        }
+        if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+            std::string value;
+            if (arg == "--scale") {
+                if (i + 1 == argc) return refuse("--scale needs a number from 1 to 8");
+                value = argv[++i];
+            } else {
+                value = arg.substr(std::strlen("--scale="));
+            }
+            if (value.empty() || value.size() > 1 || value[0] < '1' || value[0] > '0' + kMaxScale)
+                return refuse("--scale needs a number from 1 to 8, not '" + value + "'");
+            o.scale = value[0] - '0';
+            continue;
+        }
+        return refuse("unknown argument '" + arg + "'");
+    }
+    return o;
+}
+
 std::string MessageOf(const std::exception& e) {
     if (const auto* r = dynamic_cast<const rtl::Exception*>(&e))
         return ui::Cp1252ToUtf8(r->Message());
@@ -26,13 +83,15 @@ std::string MessageOf(const std::exception& e) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const Options options = ParseArguments(argc, argv);
+    if (options.exit) return options.status;
     std::unique_ptr<host::SdlHost> host;
     host::TtfTextRenderer text;
     std::unique_ptr<ui::Application> app;
     std::unique_ptr<TForm1> form;
     try {
-        host = std::make_unique<host::SdlHost>();
+        host = std::make_unique<host::SdlHost>(options.scale);
         ds::SetDeviceFactory(host::SdlAudioDevice());
         app = std::make_unique<ui::Application>(*host, text, host::DecodeBmp);
         form = CreateForm1(*app);

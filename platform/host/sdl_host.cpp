@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/host/sdl_keys.h"
@@ -37,9 +39,42 @@ SDL_SystemCursor SystemCursor(CursorShape shape) {
 // How long a window manager may take to answer a request to maximize.
 constexpr std::uint64_t kMaximizeWaitMs = 300;
 
+// The smallest screen, in frame pixels, that the automatic scale keeps.
+constexpr int kLeastWidth = 800, kLeastHeight = 600;
+
+// SDL falls back to drivers that show nothing when no real display opens; then the game
+// would run unseen. Why the real ones failed, as far as the environment tells.
+void RefuseInvisibleDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || (asked && *asked) ||
+        (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0))
+        return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string reason;
+    if ((!x || !*x) && (!wayland || !*wayland)) {
+        reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    } else {
+        if (x && *x) reason = std::string("no X server answers at DISPLAY=") + x;
+        if (wayland && *wayland)
+            reason += (reason.empty() ? "" : ", ") +
+                      std::string("no Wayland compositor at WAYLAND_DISPLAY=") + wayland;
+    }
+    throw rtl::Exception("Cannot open the display: " + reason);
+}
+
+int ScaleFor(int requested) {
+    if (requested > 0) return requested;
+    SDL_Rect screen{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(0, &screen) != 0) return 1;
+    return std::max(1, std::min(screen.w / kLeastWidth, screen.h / kLeastHeight));
+}
+
 }  // namespace
 
-SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
+SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
     // A click that activates the window is also a click, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Windows counts a second press as a double click only within 2 pixels of the first;
@@ -47,7 +82,9 @@ SdlHost::SdlHost() : start_(std::chrono::steady_clock::now()) {
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        FailSdl("Cannot start the display");
+        FailSdl("Cannot open the display");
+    RefuseInvisibleDisplay();
+    scale_ = ScaleFor(scale);
     // The frame reaches the window as the changed rectangles of a shared-memory image. SDL
     // would otherwise draw the whole window through OpenGL on every frame, which costs
     // a hundred times more where OpenGL runs on the processor (a bare X server, a VM).
@@ -101,6 +138,9 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
         if (std::optional<Event> event = TranslateSdlEvent(e)) {
             if (event->type == Event::Type::Expose || event->type == Event::Type::Resize)
                 wholeFrame_ = true;
+            // Positions and sizes reach the form in frame pixels.
+            event->x /= scale_;
+            event->y /= scale_;
             return event;
         }
     }
@@ -109,11 +149,12 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
 void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) {
     if (!window_) {
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   size.w, size.h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+                                   size.w * scale_, size.h * scale_,
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
         if (!window_) FailSdl("Cannot create the window");
     } else {
         SDL_SetWindowTitle(window_, title.c_str());
-        SDL_SetWindowSize(window_, size.w, size.h);
+        SDL_SetWindowSize(window_, size.w * scale_, size.h * scale_);
     }
     if (icon && icon->width > 0 && icon->height > 0) {
         std::vector<std::uint32_t> argb(icon->pixels.begin(), icon->pixels.end());
@@ -152,7 +193,8 @@ Size SdlHost::Maximize() {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         const bool maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
-        if (maximized && ((w != w0 || h != h0) || (w == usable.w && h == usable.h))) return {w, h};
+        if (maximized && ((w != w0 || h != h0) || (w == usable.w && h == usable.h)))
+            return {w / scale_, h / scale_};
         if (NowMs() >= giveUp) break;
         SDL_Delay(10);
     }
@@ -162,7 +204,7 @@ Size SdlHost::Maximize() {
     SDL_PumpEvents();
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    return {w, h};
+    return {w / scale_, h / scale_};
 }
 
 void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
@@ -179,8 +221,9 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     surfaceSize_ = {surface->w, surface->h};
     wholeFrame_ = false;
 
-    const int w = std::min(size.w, surface->w), h = std::min(size.h, surface->h);
-    std::vector<SDL_Rect> rects;
+    const int s = scale_;
+    const int w = std::min(size.w, surface->w / s), h = std::min(size.h, surface->h / s);
+    std::vector<SDL_Rect> rects;  // in frame pixels
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         rects.push_back({0, 0, w, h});
@@ -194,13 +237,34 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     if (rects.empty()) return;
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    for (const SDL_Rect& r : rects) {
+    const int bpp = surface->format->BytesPerPixel;
+    std::vector<std::uint8_t> row;
+    for (SDL_Rect& r : rects) {
         const std::uint32_t* src = pixels.data() + static_cast<std::size_t>(r.y) * size.w + r.x;
         auto* dst = static_cast<std::uint8_t*>(surface->pixels) +
-                    static_cast<std::size_t>(r.y) * surface->pitch +
-                    static_cast<std::size_t>(r.x) * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, size.w * 4,
-                          surface->format->format, dst, surface->pitch);
+                    static_cast<std::size_t>(r.y) * s * surface->pitch +
+                    static_cast<std::size_t>(r.x) * s * bpp;
+        if (s == 1) {
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, size.w * 4,
+                              surface->format->format, dst, surface->pitch);
+        } else {
+            // Nearest neighbour: each frame pixel becomes an s x s square, row by row.
+            row.resize(static_cast<std::size_t>(r.w) * bpp);
+            for (int y = 0; y < r.h; ++y, src += size.w) {
+                SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_RGB888, src, r.w * 4,
+                                  surface->format->format, row.data(), r.w * bpp);
+                std::uint8_t* line = dst + static_cast<std::size_t>(y) * s * surface->pitch;
+                for (int x = 0; x < r.w; ++x) {
+                    const std::uint8_t* from = row.data() + static_cast<std::size_t>(x) * bpp;
+                    std::uint8_t* to = line + static_cast<std::size_t>(x) * s * bpp;
+                    for (int k = 0; k < s; ++k) std::memcpy(to + k * bpp, from, bpp);
+                }
+                for (int k = 1; k < s; ++k)
+                    std::memcpy(line + static_cast<std::size_t>(k) * surface->pitch, line,
+                                static_cast<std::size_t>(r.w) * s * bpp);
+            }
+        }
+        r = {r.x * s, r.y * s, r.w * s, r.h * s};
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {

@@ -12,9 +12,13 @@ namespace host {
 
 class SdlHost : public Host {
   public:
-    // Starts SDL's video and events; throws rtl::Exception when it cannot. Text input stays
-    // off until StartTextInput.
-    SdlHost();
+    // Starts SDL's video and events; throws rtl::Exception when it cannot, and when the only
+    // display SDL finds is one nobody sees (unless SDL_VIDEODRIVER asks for it). Text input
+    // stays off until StartTextInput.
+    // scale 0 draws the frame enlarged by the largest whole factor for which the screen still
+    // holds 800 x 600 pixels of it; any other enlarges it that many times. The form sees
+    // window pixels divided by the factor in every size and position.
+    explicit SdlHost(int scale = 0);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -52,6 +56,7 @@ class SdlHost : public Host {
     std::optional<CursorShape> cursor_;
     // VOSTREL_TRACE_FIRST_FRAME set: the first frame shown is reported on standard error.
     bool traceFirstFrame_ = false;
+    int scale_ = 1;
 };
 
 }  // namespace host

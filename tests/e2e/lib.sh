@@ -1,24 +1,30 @@
 # Helpers for the end-to-end tests: a private X server, the game in it, screenshots, pixels.
 set -euo pipefail
 
-start_x() {  # start_x WORKDIR
+start_x() {  # start_x WORKDIR [WIDTHxHEIGHT]   (1024x768 unless given)
     WORK=$1
     mkdir -p "$WORK"
-    rm -f "$WORK"/*.png
-    for n in $(seq 90 140); do
-        if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then DISPLAY_NUM=$n; break; fi
-    done
-    Xvfb ":$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    rm -f "$WORK"/*.png "$WORK/display"
+    # Xvfb picks a free display itself and writes its number when it is ready.
+    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp 3>"$WORK/display" \
+        >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    export DISPLAY=":$DISPLAY_NUM"
+    for _ in $(seq 100); do [[ -s $WORK/display ]] && break; sleep 0.1; done
+    [[ -s $WORK/display ]] || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+    export DISPLAY=":$(head -1 "$WORK/display")"
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-    echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1
+    echo "Xvfb does not answer"; cat "$WORK/xvfb.log"; exit 1
 }
 
-start_game() {  # start_game BINARY   (runs in WORK, so the high-score file lands there)
+start_game() {  # start_game BINARY [ARG...]   (runs in WORK, so the high-score file lands there)
     local bin; bin=$(realpath "$1")
-    (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$bin" >"$WORK/game.log" 2>&1) &
+    shift
+    (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$bin" "$@" >"$WORK/game.log" 2>&1) &
     GAME_PID=$!
+    wait_for_window
+}
+
+wait_for_window() {  # the game's window as WID, a second after it shows
     for _ in $(seq 100); do
         WID=$(xdotool search --name '^Vostrel' 2>/dev/null | head -1 || true)
         [[ -n ${WID:-} ]] && break
