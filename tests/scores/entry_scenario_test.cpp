@@ -61,6 +61,13 @@ TEST_F(Entry, ABadFileShowsTheErrorAndTheGameStillPlays) {
     EXPECT_FALSE(std::filesystem::exists("vostrel.qwe"));
 }
 
+TEST_F(Entry, TheErrorBoxCarriesEveryByteOfTheOffendingLine) {
+    WriteFile("Vostrel.qwe", std::string("12\0 34\r\n", 8));
+    Start();
+    EXPECT_EQ(Dump()["boxes"],
+              Json::array({std::string("'12\0 34' is not a valid integer value.", 38)}));
+}
+
 TEST_F(Entry, ANameEntryEntersSavesAndCloses) {
     GameOverWithScore("4800");
     Json d = Dump();
