@@ -11,7 +11,7 @@ PLAY=(
 TEST=(
   git nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils xauth python3 time
+  xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev
   dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db
 )
 
