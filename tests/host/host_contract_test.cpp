@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -130,15 +131,30 @@ class SdlDriver : public Driver {
     bool TextInputOn() override { return SDL_IsTextInputActive() == SDL_TRUE; }
     void Terminate() override { std::raise(SIGTERM); }
     void Settle(ui::Application& app) override {
-        // Real input takes a moment to come round through the X server.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-        while (!app.Terminated() && std::chrono::steady_clock::now() < until) app.RunOnce();
+        // Real input takes a moment to come round through the X server: the loop runs until
+        // nothing has come for a while.
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        host_.lastEvent = start;
+        while (!app.Terminated() &&
+               Clock::now() - host_.lastEvent < std::chrono::milliseconds(300) &&
+               Clock::now() - start < std::chrono::seconds(5))
+            app.RunOnce();
     }
 
   private:
     std::string Id() const { return std::to_string(window_); }
     std::string title_;
-    host::SdlHost host_;
+    // Notes when the last event came.
+    struct NotingHost : host::SdlHost {
+        std::chrono::steady_clock::time_point lastEvent;
+        std::optional<host::Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
+            std::optional<host::Event> e = SdlHost::WaitEvent(deadlineMs);
+            if (e) lastEvent = std::chrono::steady_clock::now();
+            return e;
+        }
+    };
+    NotingHost host_;
     unsigned long window_ = 0;
     std::pair<int, int> origin_;
 };
