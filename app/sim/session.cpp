@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
+#include <type_traits>
 #include <utility>
 
 #include "app/sim/bmp.h"
@@ -26,18 +27,6 @@ std::string Utf8(const std::string& cp1252) { return ui::Cp1252ToUtf8(cp1252); }
 std::string PictureName(const ui::Image& image) {
     const ui::Picture& p = image.GetPicture();
     return p.Empty() ? std::string() : p.source;
-}
-
-Json Sprite(const ui::Image* image) {
-    return Json::array({image->Left(), image->Top(), image->Width(), image->Height(),
-                        image->Visible(), PictureName(*image)});
-}
-
-template <std::size_t N>
-Json Ints(const std::array<std::int32_t, N>& values) {
-    Json a = Json::array();
-    for (std::int32_t v : values) a.push_back(v);
-    return a;
 }
 
 // Marks a sound operation stored at length: its name's number, then the index.
@@ -270,36 +259,132 @@ void SimSession::Lose(int index) {
     audio.LoseBuffer(index);
 }
 
-Json SimSession::DumpJson() {
+namespace {
+
+// The dump line as nlohmann writes it (compact, UTF-8 as it is), written straight into one
+// string: a dump every few seconds of a long run costs less than building the tree.
+class DumpWriter {
+  public:
+    std::string out;
+
+    void Key(const char* key) {
+        Comma();
+        out += '"';
+        out += key;
+        out += "\":";
+        fresh_ = true;
+    }
+    void Value(bool v) {
+        Comma();
+        out += v ? "true" : "false";
+    }
+    template <class T>
+    requires std::is_integral_v<T>
+    void Value(T v) {
+        Comma();
+        out += std::to_string(v);
+    }
+    void Value(std::nullptr_t) {
+        Comma();
+        out += "null";
+    }
+    void Value(const std::string& v) {
+        Comma();
+        // Plain ASCII as it is; anything that needs escaping, exactly as nlohmann escapes it.
+        for (char c : v) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x20 || b >= 0x80 || c == '"' || c == '\\') {
+                out += Json(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                return;
+            }
+        }
+        out += '"';
+        out += v;
+        out += '"';
+    }
+    void Value(const char* v) { Value(std::string(v)); }
+    void Open(char bracket) {
+        Comma();
+        out += bracket;
+        fresh_ = true;
+    }
+    void Close(char bracket) {
+        out += bracket;
+        fresh_ = false;
+    }
+    template <class... T>
+    void Array(const T&... values) {
+        Open('[');
+        (Value(values), ...);
+        Close(']');
+    }
+
+  private:
+    void Comma() {
+        if (!fresh_) out += ',';
+        fresh_ = false;
+    }
+    bool fresh_ = true;
+};
+
+template <std::size_t N>
+void Ints(DumpWriter& w, const std::array<std::int32_t, N>& values) {
+    w.Open('[');
+    for (std::int32_t v : values) w.Value(v);
+    w.Close(']');
+}
+
+}  // namespace
+
+Json SimSession::DumpJson() { return Json::parse(Dump()); }
+
+std::string SimSession::Dump() {
     TForm1& f = *form_;
     const GameState& g = f.G;
-    Json j;
-    j["t"] = now_;
-    j["Lives"] = g.Lives;
-    j["Difficulty"] = g.Difficulty;
-    j["WindowMaximized"] = g.WindowMaximized;
-    j["BoatAlive"] = g.BoatAlive;
-    j["BoatHeadingLeft"] = g.BoatHeadingLeft;
-    j["SubAlive"] = g.SubAlive;
-    j["Sub2Alive"] = g.Sub2Alive;
-    j["SubHeadingLeft"] = g.SubHeadingLeft;
-    j["Sub2HeadingLeft"] = g.Sub2HeadingLeft;
-    j["SubClimbing"] = g.SubClimbing;
-    j["Sub2Climbing"] = g.Sub2Climbing;
-    j["ManWalkingLeft"] = g.ManWalkingLeft;
-    j["PlaneFlying"] = g.PlaneFlying;
-    j["PlaneHeadingLeft"] = g.PlaneHeadingLeft;
-    j["ChargeState"] = Ints(g.ChargeState);
-    j["SubMineState"] = Ints(g.SubMineState);
-    j["Sub2MineState"] = Ints(g.Sub2MineState);
-    Json scores = Json::array();
-    for (std::size_t i = 1; i <= 10; ++i) scores.push_back(f.Table().HighScores[i]);
-    j["HighScores"] = scores;
-    j["RandomState"] = g.Random.state;
-    j["Score"] = Utf8(f.Score->Caption());
-    j["WaterCaption"] = Utf8(f.PanelWater->Caption());
+    DumpWriter w;
+    w.Open('{');
+    w.Key("t");
+    w.Value(now_);
+    w.Key("Lives");
+    w.Value(g.Lives);
+    w.Key("Difficulty");
+    w.Value(g.Difficulty);
+    w.Key("WindowMaximized");
+    w.Value(g.WindowMaximized);
+    const std::pair<const char*, bool> flags[] = {
+        {"BoatAlive", g.BoatAlive},
+        {"BoatHeadingLeft", g.BoatHeadingLeft},
+        {"SubAlive", g.SubAlive},
+        {"Sub2Alive", g.Sub2Alive},
+        {"SubHeadingLeft", g.SubHeadingLeft},
+        {"Sub2HeadingLeft", g.Sub2HeadingLeft},
+        {"SubClimbing", g.SubClimbing},
+        {"Sub2Climbing", g.Sub2Climbing},
+        {"ManWalkingLeft", g.ManWalkingLeft},
+        {"PlaneFlying", g.PlaneFlying},
+        {"PlaneHeadingLeft", g.PlaneHeadingLeft},
+    };
+    for (const auto& [name, v] : flags) {
+        w.Key(name);
+        w.Value(v);
+    }
+    w.Key("ChargeState");
+    Ints(w, g.ChargeState);
+    w.Key("SubMineState");
+    Ints(w, g.SubMineState);
+    w.Key("Sub2MineState");
+    Ints(w, g.Sub2MineState);
+    w.Key("HighScores");
+    w.Open('[');
+    for (std::size_t i = 1; i <= 10; ++i) w.Value(f.Table().HighScores[i]);
+    w.Close(']');
+    w.Key("RandomState");
+    w.Value(g.Random.state);
+    w.Key("Score");
+    w.Value(Utf8(f.Score->Caption()));
+    w.Key("WaterCaption");
+    w.Value(Utf8(f.PanelWater->Caption()));
 
-    Json sprites;
     const std::pair<const char*, ui::Image*> named[] = {
         {"Boat", f.Boat},           {"Sub", f.Sub},
         {"Sub2", f.Sub2},           {"Bomb1", f.Bomb1},
@@ -313,61 +398,87 @@ Json SimSession::DumpJson() {
         {"Liv1", f.Liv1},           {"Liv2", f.Liv2},
         {"Liv3", f.Liv3},
     };
-    for (const auto& [name, image] : named) sprites[name] = Sprite(image);
-    j["sprites"] = sprites;
+    w.Key("sprites");
+    w.Open('{');
+    for (const auto& [name, image] : named) {
+        w.Key(name);
+        w.Array(image->Left(), image->Top(), image->Width(), image->Height(), image->Visible(),
+                PictureName(*image));
+    }
+    w.Close('}');
 
-    Json timers;
     const std::pair<const char*, ui::Timer*> clocks[] = {{"TimerBoat", f.TimerBoat},
                                                          {"TimerSub", f.TimerSub},
                                                          {"TimerDod", f.TimerDod},
                                                          {"TimerWave", f.TimerWave},
                                                          {"TimerPlane", f.TimerPlane}};
-    for (const auto& [name, timer] : clocks) timers[name] = timer->Enabled();
-    j["timers"] = timers;
-
-    Json shown;
-    shown["PanelHigh"] = f.PanelHigh->Visible();
-    shown["PanelHelp"] = f.PanelHelp->Visible();
-    shown["Panelknappar"] = f.Panelknappar->Visible();
-    shown["Save"] = f.Save->Visible();
-    j["shown"] = shown;
-
-    Json list = Json::array();
-    for (const std::string& line : f.HighList->Items()) list.push_back(Utf8(line));
-    j["HighList"] = list;
-    j["HighText"] = Utf8(f.HighText->Text());
-    j["HighTextEnabled"] = f.HighText->Enabled();
-    if (ui::WinControl* focus = f.ActiveControl()) {
-        j["Focus"] = focus->Name();
-    } else {
-        j["Focus"] = nullptr;
+    w.Key("timers");
+    w.Open('{');
+    for (const auto& [name, timer] : clocks) {
+        w.Key(name);
+        w.Value(timer->Enabled());
     }
-    j["KeyPreview"] = f.KeyPreview();
-    j["Continue1"] = f.Continue1->Enabled();
-    j["SkyCursor"] = f.PanelSky->GetCursor() == ui::Cursor::Crosshair ? "crosshair" : "arrow";
-    j["Panelspel"] = Json::array({f.Panelspel->Left(), f.Panelspel->Top()});
+    w.Close('}');
 
-    Json sounds = Json::array();
+    const std::pair<const char*, bool> shown[] = {{"PanelHigh", f.PanelHigh->Visible()},
+                                                  {"PanelHelp", f.PanelHelp->Visible()},
+                                                  {"Panelknappar", f.Panelknappar->Visible()},
+                                                  {"Save", f.Save->Visible()}};
+    w.Key("shown");
+    w.Open('{');
+    for (const auto& [name, v] : shown) {
+        w.Key(name);
+        w.Value(v);
+    }
+    w.Close('}');
+
+    w.Key("HighList");
+    w.Open('[');
+    for (const std::string& line : f.HighList->Items()) w.Value(Utf8(line));
+    w.Close(']');
+    w.Key("HighText");
+    w.Value(Utf8(f.HighText->Text()));
+    w.Key("HighTextEnabled");
+    w.Value(f.HighText->Enabled());
+    w.Key("Focus");
+    if (ui::WinControl* focus = f.ActiveControl()) {
+        w.Value(focus->Name());
+    } else {
+        w.Value(nullptr);
+    }
+    w.Key("KeyPreview");
+    w.Value(f.KeyPreview());
+    w.Key("Continue1");
+    w.Value(f.Continue1->Enabled());
+    w.Key("SkyCursor");
+    w.Value(f.PanelSky->GetCursor() == ui::Cursor::Crosshair ? "crosshair" : "arrow");
+    w.Key("Panelspel");
+    w.Array(f.Panelspel->Left(), f.Panelspel->Top());
+
+    w.Key("sounds");
+    w.Open('[');
     for (std::size_t i = 0; i < sounds_.size();) {
         const std::uint8_t b = sounds_[i++];
         if (b != kLongSound) {
-            sounds.push_back(Json::array({soundOps_[b >> 6], b & 63}));
+            w.Array(soundOps_[b >> 6], b & 63);
             continue;
         }
         std::int32_t index;
         std::memcpy(&index, &sounds_[i + 1], sizeof index);
-        sounds.push_back(Json::array({soundOps_[sounds_[i]], index}));
+        w.Array(soundOps_[sounds_[i]], index);
         i += 1 + sizeof index;
     }
+    w.Close(']');
     sounds_.clear();
-    j["sounds"] = sounds;
 
-    Json boxes = Json::array();
+    w.Key("boxes");
+    w.Open('[');
     for (const ui::MessageBoxState& box : app_->Boxes()) {
-        if (!box.okPressed) boxes.push_back(Utf8(box.text));
+        if (!box.okPressed) w.Value(Utf8(box.text));
     }
-    j["boxes"] = boxes;
-    return j;
+    w.Close(']');
+    w.Close('}');
+    return std::move(w.out);
 }
 
 void SimSession::RecordSound(const char* op, int index) {

@@ -66,9 +66,8 @@ class SimSession {
     void Lose(int index);
     // The state as the dump shows it; the sound log starts afresh after each call.
     nlohmann::ordered_json DumpJson();
-    std::string Dump() {
-        return DumpJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    }
+    // The same as one line of compact JSON.
+    std::string Dump();
     // Paints the whole window and writes it as a 24-bit BMP file.
     void Shot(const std::string& path);
 

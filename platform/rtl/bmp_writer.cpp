@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace rtl {
 
 namespace {
@@ -33,6 +37,35 @@ std::uint8_t* PutBgr(std::uint8_t* p, std::uint32_t rgb) {
     p[1] = (rgb >> 8) & 0xFF;
     p[2] = (rgb >> 16) & 0xFF;
     return p + 3;
+}
+
+// A row of 24-bit pixels, exactly 3 * width bytes. A shot is a few megabytes: on x86 four
+// pixels go by one shuffle, stored sixteen bytes at twelve-byte steps while the row has room
+// after them, and the rest three bytes at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("ssse3"))) std::size_t PackRowSsse3(const std::uint32_t* src,
+                                                          std::size_t width, std::uint8_t* p) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    std::size_t x = 0;
+    for (; x + 6 <= width; x += 4, p += 12) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(px, order));
+    }
+    return x;
+}
+#endif
+
+std::uint8_t* PackRow24(const std::uint32_t* src, std::size_t width, std::uint8_t* p) {
+    std::size_t x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        x = PackRowSsse3(src, width, p);
+        p += x * 3;
+    }
+#endif
+    for (; x < width; ++x) p = PutBgr(p, src[x]);
+    return p;
 }
 
 }  // namespace
@@ -73,8 +106,7 @@ void EncodeBmpInto(const BmpImage& image, std::uint8_t* dst) {
     for (int y = image.height; y-- > 0; p += stride) {
         const std::uint32_t* src = image.values.data() + static_cast<std::size_t>(y) * width;
         if (image.bits == 24) {
-            std::uint8_t* q = p;
-            for (std::size_t x = 0; x < width; ++x) q = PutBgr(q, src[x]);
+            std::uint8_t* q = PackRow24(src, width, p);
             std::memset(q, 0, static_cast<std::size_t>(p + stride - q));
             continue;
         }

@@ -39,13 +39,23 @@ void Control::InheritFont() {
 
 void Control::SetBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
-    Invalidate();
+    Form* form = GetForm();
+    const host::Rect before = form ? VisibleRect() : host::Rect{};
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
     Replaced();
-    Invalidate();
+    if (!form) return;
+    // A sprite's step overlaps where it was: one rectangle for both, as repainting would
+    // merge them anyway.
+    const host::Rect after = VisibleRect();
+    if (Overlaps(before, after)) {
+        form->App().InvalidateRect(Union(before, after));
+    } else {
+        form->App().InvalidateRect(before);
+        form->App().InvalidateRect(after);
+    }
 }
 
 void Control::SetVisible(bool v) {
@@ -90,22 +100,24 @@ host::Rect Control::ScreenRect() const {
 }
 
 Form* Control::GetForm() const {
-    const Control* c = this;
-    while (c->parent_) c = c->parent_;
-    if (Form* f = const_cast<Control*>(c)->AsForm()) return f;
+    Form* root =
+        parent_ ? parent_->ChildPlacement().rootForm : const_cast<Control*>(this)->AsForm();
+    if (root) return root;
     return Owner() ? Owner()->AsForm() : nullptr;
 }
 
-void Control::Invalidate() const {
-    Form* form = GetForm();
-    if (!form) return;
+host::Rect Control::VisibleRect() const {
     host::Rect r = ScreenRect();
     // A control is clipped to its parents, so only their common area can change.
     if (parent_) {
         const WinControl::Placement& p = parent_->ChildPlacement();
         if (p.clipped) r = Intersect(r, p.clip);
     }
-    form->App().InvalidateRect(r);
+    return r;
+}
+
+void Control::Invalidate() const {
+    if (Form* form = GetForm()) form->App().InvalidateRect(VisibleRect());
 }
 
 void Control::Paint(Canvas&) {}
@@ -126,10 +138,11 @@ WinControl::~WinControl() {
 
 const WinControl::Placement& WinControl::ChildPlacement() const {
     if (placed_) return placement_;
-    if (const Form* form = AsForm()) {
-        placement_ = {0, form->ClientTop(), {}, false};
+    if (Form* form = const_cast<WinControl*>(this)->AsForm()) {
+        placement_ = {0, form->ClientTop(), {}, false, form};
     } else {
         const Placement up = parent_ ? parent_->ChildPlacement() : Placement{};
+        placement_.rootForm = up.rootForm;
         placement_.x = up.x + left_;
         placement_.y = up.y + top_;
         const host::Rect own{placement_.x, placement_.y, width_, height_};

@@ -94,6 +94,8 @@ class Control : public Component {
 
   protected:
     void InheritFont();
+    // The window area the control covers, clipped to its parents.
+    host::Rect VisibleRect() const;
     // This control or a parent moved, or the client area did: placements worked out for the
     // children are stale.
     virtual void Replaced() {}
@@ -175,6 +177,7 @@ class WinControl : public Control {
         int x = 0, y = 0;
         host::Rect clip;
         bool clipped = false;
+        Form* rootForm = nullptr;  // the top of the parent chain, when that is a form
     };
     const Placement& ChildPlacement() const;
 
