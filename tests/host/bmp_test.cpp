@@ -1,4 +1,5 @@
 #include "platform/host/bmp.h"
+#include "platform/host/bmp_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 namespace {
 
 using host::Bitmap;
-using host::DecodeBmp;
 using hosttest::BmpFile;
 using hosttest::Indexed;
 using hosttest::Rgb;
@@ -21,17 +21,24 @@ std::vector<std::uint32_t> Sixteen() {
             0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 }
 
+// The desktop's decoder (SDL's) and the browser build's own must read the same pictures alike.
+struct Decoder {
+    const char* name;
+    Bitmap (*decode)(std::span<const std::uint8_t>);
+};
+const Decoder kDecoders[] = {{"Sdl", &host::DecodeBmp}, {"Plain", &host::ReadBmp}};
+
 struct DepthCase {
     const char* name;
     BmpFile file;
 };
 
-class DecodeDepth : public testing::TestWithParam<DepthCase> {};
+class DecodeDepth : public testing::TestWithParam<std::tuple<Decoder, DepthCase>> {};
 
 TEST_P(DecodeDepth, GivesTheFilesColoursTopRowFirstAndKeepsItsDepth) {
-    const BmpFile& f = GetParam().file;
+    const BmpFile& f = std::get<1>(GetParam()).file;
     const std::vector<std::uint8_t> bytes = f.Bytes();
-    const Bitmap bmp = DecodeBmp(bytes);
+    const Bitmap bmp = std::get<0>(GetParam()).decode(bytes);
     EXPECT_EQ(bmp.width, f.width);
     EXPECT_EQ(bmp.height, f.height);
     EXPECT_EQ(bmp.bitsPerPixel, f.bits);
@@ -68,8 +75,13 @@ std::vector<DepthCase> DepthCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, DecodeDepth, testing::ValuesIn(DepthCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Depths, DecodeDepth,
+                         testing::Combine(testing::ValuesIn(kDecoders),
+                                          testing::ValuesIn(DepthCases())),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST(DecodeBmp, RejectsWhatIsNotABmp) {
     const std::vector<std::uint8_t> valid = Rgb(4, 4, std::vector<std::uint32_t>(16)).Bytes();
@@ -88,13 +100,16 @@ TEST(DecodeBmp, RejectsWhatIsNotABmp) {
         {"pixels cut short", shortPixels},
         {"unknown depth", badDepth},
     };
-    for (const auto& [name, bytes] : bad) {
-        try {
-            DecodeBmp(bytes);
-            ADD_FAILURE() << name << ": decoded";
-        } catch (const rtl::Exception& e) {
-            EXPECT_NE(std::string(e.what()).find("Bitmap image is not valid"), std::string::npos)
-                << name << ": " << e.what();
+    for (const Decoder& decoder : kDecoders) {
+        for (const auto& [name, bytes] : bad) {
+            try {
+                decoder.decode(bytes);
+                ADD_FAILURE() << decoder.name << ", " << name << ": decoded";
+            } catch (const rtl::Exception& e) {
+                EXPECT_NE(std::string(e.what()).find("Bitmap image is not valid"),
+                          std::string::npos)
+                    << decoder.name << ", " << name << ": " << e.what();
+            }
         }
     }
 }
