@@ -63,7 +63,8 @@ Bitmap ReadBmp(std::span<const std::uint8_t> bytes) {
     }
 
     const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
-    if (pixelsAt > bytes.size() || bytes.size() - pixelsAt < stride * static_cast<std::size_t>(height))
+    if (pixelsAt > bytes.size() ||
+        bytes.size() - pixelsAt < stride * static_cast<std::size_t>(height))
         Fail("the pixels are cut short");
 
     Bitmap bmp;
@@ -73,7 +74,8 @@ Bitmap ReadBmp(std::span<const std::uint8_t> bytes) {
     bmp.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < bmp.height; ++y) {
         const std::uint8_t* row =
-            bytes.data() + pixelsAt + stride * static_cast<std::size_t>(topDown ? y : bmp.height - 1 - y);
+            bytes.data() + pixelsAt +
+            stride * static_cast<std::size_t>(topDown ? y : bmp.height - 1 - y);
         std::uint32_t* out = bmp.pixels.data() + static_cast<std::size_t>(y) * bmp.width;
         for (int x = 0; x < bmp.width; ++x) {
             switch (bits) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/host/host.h"
+#include "platform/ui/host/host.h"
 
 namespace host {
 

@@ -1,11 +1,11 @@
 #include "platform/host/bmp.h"
-#include "platform/host/bmp_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/bmp_reader.h"
 #include "platform/rtl/exception.h"
 #include "tests/host/bmp_writer.h"
 

@@ -1,0 +1,143 @@
+#include "platform/host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+// The page's side (web/vostrel-page.js) keeps its functions on Module.page.
+EM_JS(void, PageSetTitle, (const char* title), { Module.page.setTitle(UTF8ToString(title)); });
+EM_JS(void, PageSetCanvas, (int w, int h, int scale), { Module.page.setCanvas(w, h, scale); });
+EM_JS(void, PagePut, (const void* rgba, int x, int y, int w, int h),
+      { Module.page.put(rgba, x, y, w, h); });
+EM_JS(void, PageFirstFrame, (), { Module.page.firstFrame(); });
+EM_JS(void, PageSetCursor, (int shape), { Module.page.setCursor(shape); });
+EM_JS(void, PageTextInput, (int on), { Module.page.textInput(!!on); });
+EM_JS(void, PageLine, (const char* text, int error),
+      { Module.page.showLine(UTF8ToString(text), !!error); });
+EM_JS(int, PageViewportWidth, (), { return Module.page.viewport()[0]; });
+EM_JS(int, PageViewportHeight, (), { return Module.page.viewport()[1]; });
+
+constexpr Size kLeastForm{800, 600};
+
+}  // namespace
+
+int WholeScaleFor(const Size& viewport) {
+    const int s = std::min(viewport.w / kLeastForm.w, viewport.h / kLeastForm.h);
+    return std::max(s, 1);
+}
+
+WebHost::WebHost()
+    : start_(emscripten_get_now()), viewport_{PageViewportWidth(), PageViewportHeight()} {}
+
+WebHost::~WebHost() = default;
+
+void WebHost::Post(Event event) {
+    if (event.type == Event::Type::TextInput && !textInput_) return;
+    queue_.push_back(std::move(event));
+}
+
+void WebHost::ViewportChanged(const Size& viewport) {
+    viewport_ = viewport;
+    if (!maximized_) return;
+    const Size before = window_;
+    Maximize();
+    if (window_.w != before.w || window_.h != before.h) {
+        Event e;
+        e.type = Event::Type::Resize;
+        e.x = window_.w;
+        e.y = window_.h;
+        Post(e);
+    } else {
+        // Same form, another scale: the canvas is shown anew.
+        Event e;
+        e.type = Event::Type::Expose;
+        Post(e);
+    }
+}
+
+std::uint64_t WebHost::NowUs() {
+    return static_cast<std::uint64_t>((emscripten_get_now() - start_) * 1000.0);
+}
+
+std::uint64_t WebHost::NowMs() { return NowUs() / 1000; }
+
+std::optional<Event> WebHost::WaitEvent(std::optional<std::uint64_t>) {
+    if (queue_.empty()) return std::nullopt;
+    Event e = std::move(queue_.front());
+    queue_.pop_front();
+    return e;
+}
+
+void WebHost::ShowWindow(const std::string& title, const Size& size, const Bitmap*) {
+    PageSetTitle(title.c_str());
+    shown_ = true;
+    if (!maximized_) window_ = size;
+}
+
+Size WebHost::Maximize() {
+    maximized_ = true;
+    scale_ = WholeScaleFor(viewport_);
+    window_ = {std::max(viewport_.w / scale_, 1), std::max(viewport_.h / scale_, 1)};
+    presented_ = {};  // the canvas is set up again at the next frame
+    return window_;
+}
+
+void WebHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
+                      std::span<const Rect> dirty) {
+    if (!shown_ || size.w <= 0 || size.h <= 0) return;
+    const bool whole = presented_.w != size.w || presented_.h != size.h;
+    if (whole) {
+        PageSetCanvas(size.w, size.h, scale_);
+        presented_ = size;
+    }
+    auto put = [&](const Rect& d) {
+        const int x0 = std::max(d.x, 0), y0 = std::max(d.y, 0);
+        const int x1 = std::min(d.x + d.w, size.w), y1 = std::min(d.y + d.h, size.h);
+        if (x1 <= x0 || y1 <= y0) return;
+        const int w = x1 - x0, h = y1 - y0;
+        rgba_.resize(static_cast<std::size_t>(w) * h);
+        std::uint32_t* out = rgba_.data();
+        for (int y = y0; y < y1; ++y) {
+            const std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * size.w;
+            // 0x00RRGGBB to the bytes R, G, B, A of a little-endian canvas image.
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t p = row[x];
+                *out++ = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+            }
+        }
+        PagePut(rgba_.data(), x0, y0, w, h);
+    };
+    if (whole) {
+        put({0, 0, size.w, size.h});
+    } else {
+        for (const Rect& d : dirty) put(d);
+    }
+    if (traceFirstFrame_) {
+        traceFirstFrame_ = false;
+        PageFirstFrame();
+    }
+}
+
+void WebHost::SetCursor(CursorShape shape) {
+    if (cursor_ == shape) return;
+    cursor_ = shape;
+    PageSetCursor(static_cast<int>(shape));
+}
+
+void WebHost::StartTextInput() {
+    textInput_ = true;
+    PageTextInput(1);
+}
+
+void WebHost::StopTextInput() {
+    textInput_ = false;
+    PageTextInput(0);
+}
+
+void ShowPageLine(const std::string& text, bool error) { PageLine(text.c_str(), error ? 1 : 0); }
+
+}  // namespace host

@@ -1,0 +1,69 @@
+#pragma once
+// The browser's end of the host: a canvas on the page for the window, the page's input
+// events, the page's clock. The browser drives the loop (one Application::RunOnce per
+// callback), so nothing here ever waits. Built only for WebAssembly; the page's side is
+// web/vostrel-page.js.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/host/host.h"
+
+namespace host {
+
+// The largest whole scale at which a viewport of this size still holds an 800 x 600 form (at
+// least 1), as the desktop scales on big screens; the form gets the viewport divided by it.
+int WholeScaleFor(const Size& viewport);
+
+class WebHost : public Host {
+  public:
+    WebHost();
+    ~WebHost() override;
+
+    // An event from the page, in the form's pixels. Text arrives only while text input is on.
+    void Post(Event event);
+    // Whether a posted event waits for RunOnce.
+    bool HasEvents() const { return !queue_.empty(); }
+    // The viewport changed to this size in CSS pixels: the window follows it once shown.
+    void ViewportChanged(const Size& viewport);
+
+    // Milliseconds since the host was made, from the page's high-resolution clock.
+    std::uint64_t NowMs() override;
+    std::uint64_t NowUs() override;
+    // The oldest posted event, or at once nothing: the page calls again when the next event
+    // comes or the deadline passes.
+    std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
+
+    // Titles the page; the canvas takes the size until the window is maximized.
+    void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
+    // The window becomes the viewport: the form gets the viewport divided by the whole scale.
+    Size Maximize() override;
+    bool ShowsFrames() const override { return true; }
+    // Copies the dirty rectangles (everything after a size change) onto the canvas.
+    void Present(std::span<const std::uint32_t> pixels, const Size& size,
+                 std::span<const Rect> dirty) override;
+    void SetCursor(CursorShape shape) override;
+    // Moves the keyboard focus to the page's text field (on) or back to the canvas (off).
+    void StartTextInput() override;
+    void StopTextInput() override;
+
+  private:
+    double start_ = 0;
+    std::deque<Event> queue_;
+    bool shown_ = false;
+    bool maximized_ = false;
+    bool textInput_ = false;
+    Size viewport_;
+    Size window_;     // in the form's pixels
+    Size presented_;  // the frame size the canvas last showed
+    int scale_ = 1;
+    std::optional<CursorShape> cursor_;
+    std::vector<std::uint32_t> rgba_;  // one rectangle at a time, in the canvas's byte order
+    bool traceFirstFrame_ = true;
+};
+
+// Shows a line on the page instead of the game: why it could not start, or that it ended.
+void ShowPageLine(const std::string& text, bool error);
+
+}  // namespace host
