@@ -9,7 +9,8 @@ endif()
 # The project's errors are exceptions, and Emscripten leaves them off by default.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
 add_link_options(-fexceptions)
-include_directories(${CMAKE_SOURCE_DIR})
+add_library(vostrel_source_root INTERFACE)
+target_include_directories(vostrel_source_root INTERFACE ${PROJECT_SOURCE_DIR})
 
 # The build-time tools (pixel maps to BMP, the sound bank, the form baker, the resource
 # embedder) run on this machine, so they come from a native build of their own.
@@ -36,7 +37,7 @@ foreach(tool ${host_tools})
   add_dependencies(${tool} vostrel_host_tools)
 endforeach()
 # The bank the native tool synthesises, as the desktop build's tools/soundbank offers it.
-set_property(GLOBAL PROPERTY VOSTREL_SOUNDBANK ${host_bank})
+set(VOSTREL_SOUNDBANK ${host_bank})
 add_custom_target(vostrel_soundbank DEPENDS vostrel_host_tools)
 
 # Resources as C++ arrays: the WebAssembly assembler has no .incbin.

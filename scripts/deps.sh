@@ -13,6 +13,7 @@ TEST=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev
   dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db
+  emscripten node-acorn nodejs chromium woff2
 )
 
 case ${1:-test} in
@@ -25,6 +26,8 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The browser test's puppeteer-core comes through npm, which some Node.js builds bring along.
+if [[ ${1:-test} == test ]] && ! command -v npm >/dev/null; then missing+=(npm); fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   SUDO=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs every test: the unit and scenario
-# tests, the real window under Xvfb, the Debian package and its checks, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and bounded fuzz runs.
+# tests, the real window under Xvfb, the browser build in headless Chromium, the Debian package
+# and its checks, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -11,6 +12,9 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=ON >/dev/null
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
+
+echo "== browser"
+JOBS=$JOBS tests/web/run.sh
 
 echo "== package"
 scripts/package.sh

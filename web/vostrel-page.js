@@ -33,7 +33,7 @@
   let syncAgain = false;
 
   // Shown to the tests and to anyone curious in the console.
-  const state = { started: performance.now(), firstFrameMs: null, ended: false, error: null };
+  const state = { started: performance.now(), firstFrameMs: null, ended: false, error: null, audio: null };
   window.vostrel = state;
 
   // --- the loop: one step of the game per timer or input callback ---
@@ -162,7 +162,10 @@
         }
       };
       node.connect(audioContext.destination);
-      audioContext.resume().catch(() => {});
+      const context = audioContext;
+      state.audio = context.state;
+      context.onstatechange = () => (state.audio = context.state);
+      context.resume().catch(() => {});
     } catch (e) {
       // No sound here: the game goes on silently.
       console.warn('vostrel: no sound:', e);
@@ -174,6 +177,7 @@
     if (!audioContext) return;
     audioContext.close().catch(() => {});
     audioContext = null;
+    state.audio = 'closed';
   }
 
   function gesture() {

@@ -1,0 +1,183 @@
+// The browser build played in headless Chromium as a player would: the first screen, a new
+// game from the button, a depth charge from the space bar, a name typed into the high-score
+// entry after a lost game, and the name still in the table after the page is reloaded.
+//   node play_test.mjs SITE_DIR [SCREENSHOT.png]
+import { serve, launch, open, waitForFrame, pixels, sleep } from './lib.mjs';
+
+const [site, screenshot] = process.argv.slice(2);
+if (!site) {
+  console.error('usage: node play_test.mjs SITE_DIR [SCREENSHOT.png]');
+  process.exit(2);
+}
+
+let failures = 0;
+function check(what, ok, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ' (' + detail + ')' : ''}`);
+  if (!ok) failures++;
+}
+
+const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+const show = (p) => p.join(',');
+
+// Pixels in a box whose colour passes test.
+function count(screen, x0, y0, x1, y1, test) {
+  let n = 0;
+  for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) if (test(screen.at(x, y))) n++;
+  return n;
+}
+
+// Every depth charge in the water, as the x,y of its cyan highlight: blue above and beside
+// it, the charge's dark band below.
+function charges(screen) {
+  const found = [];
+  const blue = [0, 0, 255];
+  for (let y = 240; y < 640; ++y)
+    for (let x = 112; x < 912; ++x)
+      if (same(screen.at(x, y), [0, 255, 255]) && same(screen.at(x - 1, y), blue) &&
+          same(screen.at(x + 1, y), blue) && same(screen.at(x, y - 1), blue) &&
+          same(screen.at(x, y + 1), [0, 0, 128]))
+        found.push([x, y]);
+  return found;
+}
+
+// The table file, whichever letter case it was saved under.
+async function tableFile(page) {
+  return page.evaluate(() => {
+    const name = FS.readdir('/scores').find((n) => n.toLowerCase() === 'vostrel.qwe');
+    return name ? Array.from(FS.readFile('/scores/' + name)) : [];
+  });
+}
+
+// A high-score file whose lowest value any score beats, so that a game lost without a point
+// still opens the name entry.
+function lowTable() {
+  const values = [3000, 2500, 2100, 1600, 1200, 550, 500, 200, 50, -2147483648];
+  const lines = values.map(String).concat(values.slice(0, 9).map((v) => `${v}   Pellox`), ['-']);
+  return lines.join('\r\n') + '\r\n';
+}
+
+const server = await serve(site);
+const { browser, close } = await launch();
+try {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  await page.setViewport({ width: 1024, height: 768 });
+  await open(page, server.url);
+  const first = await page.evaluate(() => window.vostrel);
+  check('the game starts', !first.ended && first.firstFrameMs !== null, first.error || '');
+  console.log(`first frame ${first.firstFrameMs.toFixed(0)} ms after the page started`);
+  check('no sound before the player does anything', first.audio === null, String(first.audio));
+
+  // The high scores live in the browser: seed them as a stored file, then start again.
+  await page.evaluate(async (text) => {
+    FS.writeFile('/scores/Vostrel.qwe', text);
+    await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
+  }, lowTable());
+  await page.reload();
+  await waitForFrame(page);
+  await sleep(300);
+
+  let s = await pixels(page);
+  check('the form fills the viewport', s.width === 1024 && s.height === 768, `${s.width}x${s.height}`);
+  const expect = [
+    [40, 400, [0, 0, 0], 'black around the game screen'],
+    [600, 10, [192, 192, 192], 'menu bar'],
+    [200, 450, [0, 0, 128], 'navy water'],
+    [200, 332, [0, 0, 255], 'blue water line'],
+    [200, 166, [2, 2, 202], 'top of the sky gradient'],
+    [357, 668, [192, 192, 192], 'New Game button face'],
+    [471, 668, [192, 192, 192], 'HighScore button face'],
+  ];
+  for (const [x, y, rgb, what] of expect) check(what, same(s.at(x, y), rgb), show(s.at(x, y)));
+  const top = s.at(200, 170), low = s.at(200, 205);
+  check('the sky lightens towards the horizon', low[0] > top[0] && low[2] >= top[2], `${show(top)} -> ${show(low)}`);
+  const white = (p) => p[0] > 200 && p[1] > 200 && p[2] > 200;
+  check('the caption "Vostrel II" is drawn', count(s, 450, 385, 575, 425, white) > 150);
+  const ink = (p) => p[0] < 64 && p[1] < 64 && p[2] < 64;
+  check('the New Game button has its caption', count(s, 356, 650, 426, 668, ink) > 30);
+  check('the lives box starts empty', count(s, 520, 132, 750, 156, (p) => !same(p, [192, 192, 192])) === 0);
+
+  // New Game from the button starts a game: the button bar goes, the lives box fills.
+  await page.mouse.click(391, 659);
+  await sleep(400);
+  s = await pixels(page);
+  check('the button bar hides', same(s.at(391, 659), [0, 0, 0]), show(s.at(391, 659)));
+  check('the lives box fills', count(s, 520, 132, 750, 156, (p) => !same(p, [192, 192, 192])) > 200);
+  const audio = await page.evaluate(() => window.vostrel.audio);
+  check('the first click starts the sound', audio === 'running' || audio === 'suspended', String(audio));
+
+  // Space drops a charge, which then sinks straight down.
+  const before = charges(s).length;
+  await page.keyboard.press('Space');
+  await sleep(150);
+  const a = charges(await pixels(page));
+  await sleep(300);
+  const b = charges(await pixels(page));
+  const sank = a.some(([x, y]) => b.some(([x2, y2]) => Math.abs(x2 - x) <= 1 && y2 > y + 10 && y2 < y + 60));
+  check('Space drops a depth charge that sinks', before === 0 && a.length > 0 && sank,
+    `${before} before, ${a.length} then ${b.length}`);
+
+  // Left alone, the ship is lost three times; the name entry then opens.
+  const entryOpen = (sc) => same(sc.at(380, 300), [192, 192, 192]) && same(sc.at(500, 434), [255, 255, 255]);
+  let opened = false;
+  for (let t = 0; t < 150 && !opened; ++t) {
+    await sleep(1000);
+    opened = entryOpen(await pixels(page));
+  }
+  check('the name entry opens after the game is lost', opened);
+
+  await page.keyboard.type('Zoë');
+  await page.keyboard.press('Enter');
+  await sleep(1500);
+  const stored = await tableFile(page);
+  // Twenty lines: the values, then the lines the panel shows; the score is whatever the game
+  // made of the wall clock.
+  const lines = Buffer.from(stored).toString('latin1').split('\r\n');
+  const row = lines.slice(10, 20).findIndex((l) => / Zo\xEB$/.test(l));
+  check('the name is saved in Windows-1252', row >= 0 && /^-?\d+ +Zo\xEB$/.test(lines[10 + row]),
+    JSON.stringify(lines.slice(10, 20)));
+  check('no temporary file is left', !(await page.evaluate(() => FS.readdir('/scores').includes('Vostrel.$$$'))));
+  if (screenshot) await page.screenshot({ path: screenshot });
+
+  // After a reload the table is read back from the browser's storage.
+  await page.reload();
+  await waitForFrame(page);
+  const reread = await tableFile(page);
+  check('the file survives the reload byte for byte', stored.length > 0 && Buffer.from(reread).equals(Buffer.from(stored)));
+  await sleep(300);
+  await page.mouse.click(471, 659);
+  await sleep(400);
+  s = await pixels(page);
+  check('HighScore opens the panel', same(s.at(380, 300), [192, 192, 192]), show(s.at(380, 300)));
+  // The name's row shows its line in the list's bold face: its ink spans that text's width.
+  const notWhite = (p) => !white(p);
+  let left = 1e9, right = -1;
+  const rowTop = 287 + 13 * Math.max(row, 0);
+  for (let y = rowTop; y < rowTop + 13; ++y)
+    for (let x = 394; x < 598; ++x)
+      if (notWhite(s.at(x, y))) {
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+      }
+  const width = await page.evaluate((line) => {
+    const c = document.createElement('canvas').getContext('2d');
+    c.font = 'bold 11px "Liberation Sans"';
+    return c.measureText(line).width;
+  }, lines[10 + Math.max(row, 0)] || '');
+  check('the panel lists the name', right >= 0 && Math.abs(right - left + 1 - width) <= 3,
+    `ink ${right - left + 1} px, text ${width.toFixed(1)} px`);
+
+  // Quit ends the game and says so.
+  await page.mouse.click(629, 659);
+  await sleep(400);
+  const end = await page.evaluate(() => ({ ...window.vostrel, line: document.getElementById('line').textContent }));
+  check('Quit ends the game with a line saying so', end.ended && !end.error && /ended/.test(end.line), end.line);
+} finally {
+  await close();
+  server.close();
+}
+if (failures) {
+  console.log(`${failures} browser checks failed`);
+  process.exit(1);
+}
+console.log('browser checks passed');
