@@ -32,8 +32,9 @@
   let syncing = false;
   let syncAgain = false;
 
-  // Shown to the tests and to anyone curious in the console.
-  const state = { started: performance.now(), firstFrameMs: null, ended: false, error: null, audio: null };
+  // Shown to the tests and to anyone curious in the console. Times count from the start of
+  // the page's loading.
+  const state = { firstFrameMs: null, ended: false, error: null, audio: null };
   window.vostrel = state;
 
   // --- the loop: one step of the game per timer or input callback ---
@@ -98,8 +99,8 @@
       ctx.putImageData(new ImageData(bytes, w, h), x, y);
     },
     firstFrame() {
-      state.firstFrameMs = performance.now() - state.started;
-      console.log('vostrel: first frame ' + state.firstFrameMs.toFixed(1) + ' ms after the page started');
+      state.firstFrameMs = performance.now();
+      console.log('vostrel: first frame ' + state.firstFrameMs.toFixed(1) + ' ms after the page began to load');
     },
     setCursor(shape) {
       screen.style.cursor = ['default', 'crosshair', 'text'][shape] || 'default';

@@ -65,7 +65,7 @@ try {
   await open(page, server.url);
   const first = await page.evaluate(() => window.vostrel);
   check('the game starts', !first.ended && first.firstFrameMs !== null, first.error || '');
-  console.log(`first frame ${first.firstFrameMs.toFixed(0)} ms after the page started`);
+  console.log(`first frame ${first.firstFrameMs.toFixed(0)} ms after the page began to load`);
   check('no sound before the player does anything', first.audio === null, String(first.audio));
 
   // The high scores live in the browser: seed them as a stored file, then start again.
