@@ -255,17 +255,17 @@ void TextFile::CloseReplacing(const std::string& target) {
     }
     // The new file is in place: what follows cannot undo that, so it reports nothing.
     SyncDirectoryOf(to);
-    sys::Close(fd_);
-    fd_ = -1;
-    mode_ = Mode::Closed;
-    temporary_ = false;
-    out_.clear();
+    Dropped();
 }
 
 void TextFile::Abandon() {
     if (mode_ == Mode::Closed) return;
     // Removed while the lock is still held, so that no other save is using it.
     if (temporary_) sys::Unlink(path_.c_str());
+    Dropped();
+}
+
+void TextFile::Dropped() {
     sys::Close(fd_);
     fd_ = -1;
     mode_ = Mode::Closed;

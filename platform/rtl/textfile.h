@@ -89,6 +89,7 @@ class TextFile {
     bool Fill();
     void CloseSilently();
     void Abandon();
+    void Dropped();  // closes the descriptor, reporting nothing
 
     std::string name_;
     Mode mode_ = Mode::Closed;

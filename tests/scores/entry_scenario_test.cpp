@@ -112,9 +112,13 @@ TEST_F(Entry, AnUntouchedNameFieldEntersNameQuestionMark) {
     EXPECT_EQ(Dump()["HighList"][9], "11     Name?");
 }
 
-TEST_F(Entry, AFailedSaveKeepsTheEntryOpenAndARetryEntersTheScoreOnce) {
+// A folder in the way of the temporary file (the save cannot start) or of the table file (the
+// new table cannot be put in place).
+class FailedSave : public Entry, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FailedSave, KeepsTheEntryOpenAndARetryEntersTheScoreOnce) {
     GameOverWithScore("2000");
-    std::filesystem::create_directory("Vostrel.$$$");
+    std::filesystem::create_directory(GetParam());
     S().Type("Ann");
     S().KeyUp(kEnter);
     Json d = Dump();
@@ -124,10 +128,11 @@ TEST_F(Entry, AFailedSaveKeepsTheEntryOpenAndARetryEntersTheScoreOnce) {
     EXPECT_EQ(d["HighTextEnabled"], true);
     EXPECT_EQ(d["shown"]["Save"], true);
     EXPECT_EQ(d["KeyPreview"], false);
-    EXPECT_FALSE(std::filesystem::exists("vostrel.qwe"));
+    EXPECT_FALSE(std::filesystem::is_regular_file("vostrel.qwe"));
+    EXPECT_FALSE(std::filesystem::is_regular_file("Vostrel.$$$"));
     S().Ok();
 
-    std::filesystem::remove("Vostrel.$$$");
+    std::filesystem::remove(GetParam());
     S().KeyUp(kEnter);
     d = Dump();
     EXPECT_EQ(d["boxes"], Json::array());
@@ -137,6 +142,11 @@ TEST_F(Entry, AFailedSaveKeepsTheEntryOpenAndARetryEntersTheScoreOnce) {
     EXPECT_EQ(d["KeyPreview"], true);
     EXPECT_NE(ReadFile("vostrel.qwe").find("\r\n2000   Ann\r\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Blocked, FailedSave, testing::Values("Vostrel.$$$", "vostrel.qwe"),
+                         [](const auto& info) {
+                             return info.index == 0 ? "TemporaryFile" : "TableFile";
+                         });
 
 TEST_F(Entry, AScoreEqualToEntryTenOpensNoEntry) {
     GameOverWithScore("10");
