@@ -77,14 +77,14 @@ int ScaleFor(int requested) {
 SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
     // A click that activates the window is also a click, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // Windows counts a second press as a double click only within 2 pixels of the first;
-    // SDL's wider default would swallow quick clicks at nearby points.
-    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         FailSdl("Cannot open the display");
     RefuseInvisibleDisplay();
     scale_ = ScaleFor(scale);
+    // A second press is a double click only within 2 form pixels of the first; SDL's wider
+    // default would swallow quick clicks at nearby points.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * scale_).c_str());
     // The frame reaches the window as the changed rectangles of a shared-memory image. SDL
     // would otherwise draw the whole window through OpenGL on every frame, which costs
     // a hundred times more where OpenGL runs on the processor (a bare X server, a VM).
