@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hostile high-score files in the real window: a line of 50 MB is drawn clipped to the list
-# without a crash and with bounded memory, and a FIFO in place of the file neither hangs the
-# start nor the save: the built-in table shows. Screen 1024x768 as in window_test.sh.
+# without a crash and with bounded memory, a value line of 50 MB gives an error box that fits
+# the screen, and a FIFO in place of the file does not hang the start: the built-in table
+# shows. Screen 1024x768 as in window_test.sh.
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 start_x "$2"
@@ -36,6 +37,22 @@ if kill -0 "$GAME_PID" 2>/dev/null; then echo "ok   the game still runs"; else
 hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$GAME_PID/status")
 if ((hwm < 400 * 1024)); then echo "ok   peak memory ${hwm} kB"; else
     echo "FAIL peak memory ${hwm} kB"; FAILS=$((FAILS + 1)); fi
+kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null || true
+
+# A value line of 50 MB: its error box fits the screen, the text runs out at the box's edge,
+# and OK closes it.
+python3 - "$WORK/Vostrel.qwe" <<'PY'
+import sys
+open(sys.argv[1], "wb").write(b"1" * 50_000_000 + b"\r\n")
+PY
+start_game "$1"
+shot huge_value
+expect_pixel huge_value 3 337 0,0,128 "the error box's caption bar starts on the screen"
+expect_ink huge_value 900 372 100 12 "the message reaches the box's right edge"
+xdotool mousemove 511 419 click 1   # OK
+sleep 0.5
+shot huge_value_ok
+expect_pixel huge_value_ok 511 419 0,0,128 "OK closed the box: the water shows again"
 kill "$GAME_PID"; wait "$GAME_PID" 2>/dev/null || true
 
 # A FIFO as the table: the start does not wait on it, and the built-in table shows.
