@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# A player at the real window with a real keyboard: the menus from the keyboard, a name typed
+# into the high-score entry and kept in the file, the window resized, and Quit. The game
+# screen's top-left corner lies at window (width div 2 - 400, height div 2 - 259).
+source "$(dirname "$0")/lib.sh"
+trap stop_all EXIT
+start_x "$2"
+
+# The tenth value is the lowest there is, so any score enters the table.
+printf '%s\r\n' 9000 8000 7000 6000 5000 4000 3000 2000 1000 -2147483648 \
+    'Ada' 'Bo' 'Cy' 'Di' 'Ed' 'Flo' 'Gus' 'Hal' 'Ivy' 'Jo' >"$2/Vostrel.qwe"
+
+expect() {  # expect WHAT COMMAND...
+    if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
+}
+
+same_region() {  # same_region SHOT_A XA YA SHOT_B XB YB W H: the two crops match exactly
+    convert "$WORK/$1.png" -crop "$7x$8+$2+$3" +repage "$WORK/crop_a.png"
+    convert "$WORK/$4.png" -crop "$7x$8+$5+$6" +repage "$WORK/crop_b.png"
+    [[ $(compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1) == 0 ]]
+}
+
+wait_pixel() {  # wait_pixel X Y R,G,B SECONDS: until the window shows that colour there
+    local until=$((SECONDS + $4))
+    while ((SECONDS < until)); do
+        shot poll
+        [[ $(pixel poll "$1" "$2") == "$3" ]] && return 0
+        sleep 1
+    done
+    return 1
+}
+
+start_game "$1"
+shot first
+
+# Alt+G opens Game with New highlighted; Enter starts a game: the button bar goes.
+xdotool key alt+g
+sleep 0.4
+shot game_menu
+expect_pixel game_menu 12 30 0,0,128 "Alt+G highlights New"
+xdotool key Return
+sleep 0.5
+shot started
+expect_pixel started 391 659 0,0,0 "Alt+G, Enter starts a game"
+
+# Nobody steers: the ships are lost and the name entry opens over the water.
+expect "the name entry opens at game over" wait_pixel 380 480 192,192,192 120
+xdotool type --delay 60 "Zoë €uro"
+sleep 0.5
+shot typed
+xdotool key Return
+sleep 1
+hex=$(od -An -tx1 -v "$2/Vostrel.qwe" | tr -d ' \n')
+expect "the file holds the name in Windows-1252 (5A 6F EB 20 80 75 72 6F)" \
+    grep -q '5a6feb20807572' <<<"$hex"
+expect "the name ends its line" grep -q '5a6feb208075726f0d0a' <<<"$hex"
+
+# Quit ends the process at once.
+xdotool key alt+g
+sleep 0.3
+start_ns=$(date +%s%N)
+xdotool key q
+wait "$GAME_PID" || true
+quit_ms=$((($(date +%s%N) - start_ns) / 1000000))
+echo "Quit ended the process after $quit_ms ms"
+expect "Quit ends the process within 0.3 s" test "$quit_ms" -lt 300
+GAME_PID=
+
+# After a restart the high-score panel shows the name.
+start_game "$1"
+xdotool mousemove 471 659 click 1
+sleep 0.7
+shot highscores
+expect_pixel highscores 380 480 192,192,192 "the high-score panel is open"
+mkdir -p "$WORK/keep" && cp "$WORK/highscores.png" "$WORK/keep/high-score-name.png"
+xdotool mousemove 496 468 click 1
+sleep 0.5
+
+# Every size change moves the game screen: its left edge at width div 2 - 400.
+shot at1024
+for size in 900x650 700x500; do
+    w=${size%x*}
+    h=${size#*x}
+    xdotool windowsize "$WID" "$w" "$h"
+    sleep 1
+    shot "at$size"
+    # The labels and the score panel, game x 60..380, y 30..40, in the same place on the
+    # game screen as at 1024 x 768.
+    expect "at $size the game screen starts at x = $((w / 2 - 400))" same_region \
+        at1024 $((512 - 400 + 60)) $((384 - 259 + 30)) \
+        "at$size" $((w / 2 - 400 + 60)) $((h / 2 - 259 + 30)) 320 10
+done
+expect_pixel at900x650 49 $((325 - 259 + 325)) 0,0,0 "at 900x650 black left of the game screen"
+expect_pixel at900x650 50 $((325 - 259 + 325)) 0,0,128 "at 900x650 the water starts at x = 50"
+xdotool windowsize "$WID" 1024 768
+sleep 1
+
+# F10 selects the bar without opening it; Down opens Game, Enter starts a game.
+xdotool key F10
+sleep 0.3
+shot bar
+expect_pixel bar 12 30 0,0,0 "F10 opens no menu"
+xdotool key Down
+sleep 0.3
+shot bar_down
+expect_pixel bar_down 12 30 0,0,128 "Down opens Game with New highlighted"
+xdotool key Return
+sleep 0.5
+shot started2
+expect_pixel started2 391 659 0,0,0 "F10, Down, Enter starts a game"
+
+# Escape steps back one level at a time: the menu, then the bar.
+xdotool key alt+g
+sleep 0.3
+xdotool key Escape
+sleep 0.3
+shot escape1
+expect_pixel escape1 12 30 0,0,0 "the first Escape closes the menu"
+xdotool key Escape
+sleep 0.3
+shot escape2
+expect "the second Escape leaves the menu bar as it was" same_region first 0 0 escape2 0 0 200 20
+
+if ((FAILS)); then echo "$FAILS checks failed"; exit 1; fi
+echo "end-to-end player checks passed"
