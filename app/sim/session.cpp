@@ -191,11 +191,6 @@ void SimSession::Type(const std::string& utf8) {
     Deliver({e});
 }
 
-std::pair<int, int> SimSession::ToWindow(int x, int y) const {
-    host::Rect r = form_->Panelspel->ScreenRect();
-    return {r.x + x, r.y + y};
-}
-
 void SimSession::Mouse(host::MouseButton button, int x, int y, bool doubleClick) {
     if (Modal()) return;
     const host::Rect r = form_->Panelspel->ScreenRect();
@@ -474,7 +469,7 @@ std::string SimSession::Dump() {
     w.Key("boxes");
     w.Open('[');
     for (const ui::MessageBoxState& box : app_->Boxes()) {
-        if (!box.okPressed) w.Value(Utf8(box.text));
+        w.Value(Utf8(box.text));
     }
     w.Close(']');
     w.Close('}');

@@ -76,8 +76,6 @@ class SimSession {
     TForm1& Form() { return *form_; }
     ui::Application& App() { return *app_; }
     host::HeadlessHost& Host() { return *host_; }
-    // The window point of a game-screen point.
-    std::pair<int, int> ToWindow(int x, int y) const;
 
   private:
     bool Modal() const;

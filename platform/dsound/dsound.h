@@ -4,8 +4,8 @@
 // every playing buffer into 44100 Hz 16-bit stereo for one output end (see output.h).
 //
 // Results are HRESULT-like: 0 for success, a negative code for a failure. The objects are
-// reference counted in the old way: Release() gives an object back, and a device lives on
-// until its last buffer has been released too.
+// reference counted: Release() gives an object back, and a device lives on until its last
+// buffer has been released too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -75,7 +75,7 @@ int ScaleFor(int requested) {
 }  // namespace
 
 SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
-    // A click that activates the window is also a click, as on Windows.
+    // A click that activates the window is also a click: the first shot at the sky counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -120,8 +120,8 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
             const std::uint64_t now = NowUs();
             const std::uint64_t due = *deadlineMs * 1000;
             if (now >= due) {
-                // Input already queued still comes before an overdue tick, as on Windows
-                // where timer messages come last.
+                // Input already queued comes before an overdue tick: ticks are the last thing
+                // the loop attends to.
                 if (SDL_PollEvent(&e) != 1) return std::nullopt;
             } else {
                 // Rounded up: waking a millisecond early would only wait again.

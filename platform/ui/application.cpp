@@ -170,7 +170,7 @@ void Application::ShowException(const std::exception& e) {
 
 void Application::MessageBox(const std::string& text, const std::string& caption, BoxIcon icon) {
     CloseMenu();
-    boxes_.push_back({text, caption, icon, false});
+    boxes_.push_back({text, caption, icon});
     boxOkDown_ = false;
     InvalidateAll();
 }
@@ -342,7 +342,7 @@ void Application::MouseUp(const host::Event& e) {
     bool inside = Contains(r, e.x, e.y) && target->Showing();
     Guard([&] { target->MouseUp(e.button, e.x - r.x, e.y - r.y, inside); });
     // The second press of a double click is a double click, not a click; a push button
-    // still counts it as a press, as standard buttons do.
+    // counts every press.
     bool clicks = capturedClicks_ == 1 || dynamic_cast<Button*>(target);
     if (e.button == host::MouseButton::Left && inside && clicks && target->Enabled()) {
         Guard([&] { target->Click(); });

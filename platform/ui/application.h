@@ -23,7 +23,6 @@ struct MessageBoxState {
     std::string text;  // code page 1252, as shown
     std::string caption;
     BoxIcon icon = BoxIcon::None;
-    bool okPressed = false;
 };
 
 class Application {
@@ -54,7 +53,6 @@ class Application {
     // Shows the main form's window, with the form's icon, activates it and starts the timers
     // at the current time.
     void Start(Form& mainForm);
-    Form* MainForm() const { return mainForm_; }
     // Runs the message loop until Terminate: a repaint, then RunOnce after RunOnce.
     void Run();
     // One step of the loop: waits for the next event or the next due tick, delivers the event,

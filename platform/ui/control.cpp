@@ -343,7 +343,8 @@ bool Control::SetProperty(const std::string& name, const PropValue& value, Reade
 
 Persistent* Control::GetSubObject(const std::string& name) {
     if (prop::Is(name, "Font")) {
-        // A font written for the control is its own from then on, as in the class library.
+        // A font written for the control is its own from then on: it stops following the
+        // parent's.
         parentFont_ = false;
         return &font_;
     }

@@ -234,12 +234,7 @@ bool ListBox::CanFocus() const { return EnabledAndShowing(); }
 
 void ListBox::PaintFace(Canvas& c) {
     c.FillRect(0, 0, width_, height_, color_);
-    c.HLine(0, 0, width_, clBtnShadow);
-    c.VLine(0, 0, height_, clBtnShadow);
-    c.HLine(1, 1, width_ - 2, clBlack);
-    c.VLine(1, 1, height_ - 2, clBlack);
-    c.HLine(0, height_ - 1, width_, clBtnHighlight);
-    c.VLine(width_ - 1, 0, height_, clBtnHighlight);
+    c.SunkenFrame(0, 0, width_, height_);
     Canvas inner = c.Sub(2, 2, width_ - 4, height_ - 4);
     for (std::size_t i = 0; i < items_.size(); ++i) {
         int y = static_cast<int>(i) * itemHeight_;
@@ -371,12 +366,7 @@ void Edit::TextInput(const std::string& cp1252) {
 void Edit::PaintFace(Canvas& c) {
     int w = width_, h = height_;
     c.FillRect(0, 0, w, h, enabled_ ? color_ : clBtnFace);
-    c.HLine(0, 0, w, clBtnShadow);
-    c.VLine(0, 0, h, clBtnShadow);
-    c.HLine(1, 1, w - 2, clBlack);
-    c.VLine(1, 1, h - 2, clBlack);
-    c.HLine(0, h - 1, w, clBtnHighlight);
-    c.VLine(w - 1, 0, h, clBtnHighlight);
+    c.SunkenFrame(0, 0, w, h);
     Canvas inner = c.Sub(2, 2, w - 4, h - 4);
     host::Size lineSize = c.TextExtent(font_, "Ag");
     int ty = (h - 4 - lineSize.h) / 2;

@@ -100,7 +100,7 @@ DfmToken DfmLexer::LexNumber() {
             ++pos_;
         }
         if (digits == 0) throw DfmSyntaxError(line_, "Invalid number");
-        // The class library writes colours as $FFxxxxxx and expects them back unchanged.
+        // Kept as the unsigned pattern: a system colour is written $FF0000nn.
         token.integer = static_cast<std::int64_t>(value);
     } else {
         bool negative = Peek() == '-';

@@ -66,8 +66,8 @@ class Parser {
                 continue;
             }
             if (token_.kind != DfmTokenKind::Identifier) Fail("a property name or 'end'");
-            // The class library writes every property before the nested objects; holding to
-            // that keeps the order in which the reader sets things unambiguous.
+            // Every property comes before the nested objects, so that the order in which the
+            // reader sets things is unambiguous.
             if (!object.children.empty()) {
                 throw DfmSyntaxError(token_.line,
                                      "Property " + token_.text + " follows a nested object");

@@ -68,7 +68,7 @@ class Form : public WinControl {
     const Method* FindMethod(const std::string& name) const;
 
     void SetBounds(int left, int top, int width, int height) override;
-    // Windows-style activation (the host's first show counts as one).
+    // The window became the active one (its first show counts): runs OnActivate.
     void Activate();
 
     bool SetProperty(const std::string& name, const PropValue& value,

@@ -13,7 +13,7 @@ namespace ui {
 
 class Form;
 
-// Class name -> factory. Names are matched without regard to case, as the class library does.
+// Class name -> factory. Names are matched without regard to ASCII case.
 class ClassRegistry {
   public:
     using Factory = std::function<std::unique_ptr<Component>(Component* owner)>;

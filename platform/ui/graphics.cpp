@@ -98,6 +98,15 @@ void Canvas::FrameRect(int x, int y, int w, int h, Color color) {
     VLine(x + w - 1, y, h, color);
 }
 
+void Canvas::SunkenFrame(int x, int y, int w, int h) {
+    HLine(x, y, w, clBtnShadow);
+    VLine(x, y, h, clBtnShadow);
+    HLine(x + 1, y + 1, w - 2, clBlack);
+    VLine(x + 1, y + 1, h - 2, clBlack);
+    HLine(x, y + h - 1, w, clBtnHighlight);
+    VLine(x + w - 1, y, h, clBtnHighlight);
+}
+
 void Canvas::Bevel(int x, int y, int w, int h, bool raised, int width) {
     Color tl = raised ? clBtnHighlight : clBtnShadow;
     Color br = raised ? clBtnShadow : clBtnHighlight;
@@ -119,7 +128,7 @@ void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, boo
     host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, dw, dh});
     if (r.Empty()) return;
     std::uint32_t key = picture.TransparentColor();
-    // Column map once per call: the stretch is nearest-neighbour, like the class library's.
+    // Column map once per call: the stretch is nearest-neighbour.
     thread_local std::vector<int> cols;
     cols.resize(static_cast<std::size_t>(r.w));
     for (int i = 0; i < r.w; ++i) {
@@ -328,7 +337,7 @@ constexpr std::pair<std::string_view, Color> kColorNames[] = {
     {"clGrayText", clGrayText}, {"clHighlight", clHighlight}, {"clHighlightText", clHighlightText},
 };
 
-// Point sizes become pixel heights at 96 dpi, rounded as the class library rounds them
+// Point sizes become pixel heights at 96 dpi, rounded to the nearest pixel, halves up
 // (8 pt = 11 px, 14 pt = 19 px).
 int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
@@ -345,8 +354,8 @@ bool ParseColor(const PropValue& value, Color& out) {
         return false;
     }
     if (value.kind != PropValue::Kind::Integer) return false;
-    // Written as the class library writes colours: $00BBGGRR, or $FF0000nn for a system
-    // colour (which older writers give as a negative number).
+    // A colour number is $00BBGGRR, or $FF0000nn for a system colour (also written as the
+    // negative number of that pattern).
     if (value.integer < std::numeric_limits<std::int32_t>::min() ||
         value.integer > std::numeric_limits<std::uint32_t>::max())
         return false;
@@ -366,7 +375,7 @@ bool Font::SetProperty(const std::string& property, const PropValue& value,
         if (prop::AsString(value).empty()) prop::Invalid();
         name = value.text;
     } else if (prop::Is(property, "Height")) {
-        // Negative heights give the character height, as the class library writes them.
+        // A negative height is the character height; either way it is the pixel height here.
         int h = prop::AsInt(value);
         if (h == 0 || h < -1000 || h > 1000) prop::Invalid();
         pixelHeight = h < 0 ? -h : h;

@@ -98,6 +98,8 @@ class Canvas {
     void VLine(int x, int y, int h, Color color);
     // Raised or lowered edge of the given width.
     void Bevel(int x, int y, int w, int h, bool raised, int width = 1);
+    // The two-pixel sunken edge of a list or edit box, around its contents.
+    void SunkenFrame(int x, int y, int w, int h);
     // Draws a picture into the box; scaled when stretch, else at its own size and clipped to
     // the box; pixels of its transparent colour left out when transparent.
     void DrawPicture(const Picture& picture, int x, int y, int w, int h, bool stretch,

@@ -29,11 +29,7 @@ class MenuItem : public Component {
     // The access letter (upper case), or 0.
     char AccessKey() const;
     const std::vector<MenuItem*>& Items() const { return items_; }
-    void Add(MenuItem* item) {
-        items_.push_back(item);
-        item->parentItem_ = this;
-    }
-    MenuItem* ParentItem() const { return parentItem_; }
+    void Add(MenuItem* item) { items_.push_back(item); }
 
     // Runs OnClick (the opening handler of a bar item; the command of a list item).
     void Click();
@@ -46,7 +42,6 @@ class MenuItem : public Component {
     std::string caption_;
     bool enabled_ = true;
     std::vector<MenuItem*> items_;
-    MenuItem* parentItem_ = nullptr;
 };
 
 class MainMenu : public Component {

@@ -227,7 +227,6 @@ end
     const auto& items = menu->Items()[0]->Items();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->Caption(), "&New");
-    EXPECT_EQ(items[0]->ParentItem(), menu->Items()[0]);
     EXPECT_TRUE(items[1]->IsSeparator());
 }
 
