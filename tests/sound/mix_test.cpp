@@ -123,4 +123,21 @@ TEST(MixTest, LoudSoundsTogetherClipRatherThanWrap) {
     EXPECT_GT(clipped, 100);
 }
 
+TEST(MixTest, SoundsTheGameStartsTogetherFitWithoutClipping) {
+    // A mine on the ship; the plane down on it; a submarine sunk; the gun on the plane and on
+    // the man.
+    const std::vector<std::vector<int>> together = {{1, 8}, {1, 6, 8}, {12, 6}, {9, 6}, {9, 10}};
+    for (const std::vector<int>& sounds : together) {
+        SCOPED_TRACE(::testing::PrintToString(sounds));
+        const Samples mix = Mixed(sounds, 2800);
+        int full = 0, peak = 0;
+        for (std::int16_t v : mix) {
+            full += v >= 32767 || v <= -32767;
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
+        }
+        EXPECT_EQ(full, 0) << "peak " << peak;
+        EXPECT_GT(peak, 10000);  // still loud
+    }
+}
+
 }  // namespace

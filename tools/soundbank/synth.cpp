@@ -93,6 +93,13 @@ double Swell(double t, double start, double length) {
     return s * s;
 }
 
+// A raised-cosine edge: 0 at t = 0, 1 from t = length on, with no corner at either end.
+double Edge(double t, double length) {
+    if (t <= 0) return 0.0;
+    if (t >= length) return 1.0;
+    return 0.5 - 0.5 * std::cos(kPi * t / length);
+}
+
 // Exponential glide from f0 to f1 over `time` seconds, then holds f1.
 double Glide(double t, double f0, double f1, double time) {
     double u = std::clamp(t / time, 0.0, 1.0);
@@ -205,7 +212,8 @@ Rendered BigExplosion(std::size_t frames, double rate) {
         r.left[i] = static_cast<float>(l);
         r.right[i] = static_cast<float>(rr);
     }
-    NormalizeStereo(r, 0.92);
+    // Below full scale: the ship's hit and the submarine's blast come with it.
+    NormalizeStereo(r, 0.8);
     Fade(r.left, rate, 0.001, 0.15);
     Fade(r.right, rate, 0.001, 0.15);
     return r;
@@ -399,11 +407,13 @@ Rendered NewGameTune(std::size_t frames, double rate) {
         double f = hz(n.midi);
         for (std::size_t i = begin; i < end; ++i) {
             double t = i / rate - at;
-            double env = std::min(t / 0.006, 1.0) * (0.65 + 0.35 * Decay(t, 0.06));
+            // Each note swells in over 15 ms and dies away over its last 40 ms: no clicks at
+            // the joins.
+            double env = Edge(t, 0.015) * (0.65 + 0.35 * Decay(t, 0.06));
             if (last)
                 env *= Decay(t, 0.5);
             else
-                env *= std::clamp((length - t) / 0.03, 0.0, 1.0);
+                env *= Edge(length - t, 0.04);
             double vib = 1.0 + 0.004 * std::sin(kTwoPi * 5.5 * t) * std::min(t / 0.15, 1.0);
             s[i] += static_cast<float>(0.45 * env * lead(f * vib, t));
         }
@@ -419,8 +429,8 @@ Rendered NewGameTune(std::size_t frames, double rate) {
             auto end = std::min(frames, static_cast<std::size_t>((start + length) * rate));
             for (std::size_t i = begin; i < end; ++i) {
                 double t = i / rate - start;
-                double env = std::min(t / 0.005, 1.0) * Decay(t, bar == 6 ? 0.4 : 0.12) *
-                             std::clamp((length - t) / 0.02, 0.0, 1.0);
+                double env =
+                    Edge(t, 0.01) * Decay(t, bar == 6 ? 0.4 : 0.12) * Edge(length - t, 0.03);
                 s[i] += static_cast<float>(0.5 * env * bass(hz(midi), t));
             }
         }
@@ -431,7 +441,8 @@ Rendered NewGameTune(std::size_t frames, double rate) {
         double t = i / rate;
         double inBeat = std::fmod(t, beat / 2);
         double h = hat.Run(noise.White());
-        if (t < 6.0) s[i] += static_cast<float>(0.12 * h * Decay(inBeat, 0.015));
+        if (t < 6.0)
+            s[i] += static_cast<float>(0.12 * h * Edge(inBeat, 0.002) * Decay(inBeat, 0.015));
     }
     Normalize(s, 0.9);
     Fade(s, rate, 0.002, 0.05);
@@ -588,7 +599,8 @@ Rendered DepthCharge(std::size_t frames, double rate) {
                    0.25 * rush.Run(w) * Swell(t, 0.25, 1.4);
         s[i] = static_cast<float>(v);
     }
-    Normalize(s, 0.95);
+    // Below full scale: the submarine's blast comes with it.
+    Normalize(s, 0.8);
     Fade(s, rate, 0.001, 0.25);
     return Mono(std::move(s));
 }
