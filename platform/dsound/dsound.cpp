@@ -44,56 +44,6 @@ WaveFormat DevicesOwnFormat() {
     return f;
 }
 
-template <int Bits>
-inline float Sample(const std::uint8_t* data, std::uint32_t index) {
-    if constexpr (Bits == 8) {
-        return (static_cast<float>(data[index]) - 128.0f) * 256.0f;
-    } else {
-        std::int16_t s;
-        std::memcpy(&s, data + 2 * static_cast<std::size_t>(index), 2);
-        return static_cast<float>(s);
-    }
-}
-
-struct VoiceState {
-    std::uint64_t position;
-    bool playing;
-};
-
-// The inner loop, one version per sample layout. Linear interpolation between neighbouring
-// source frames; a looping sound interpolates across its seam.
-template <int Bits, int Channels>
-VoiceState MixLoop(const std::uint8_t* data, std::uint32_t frames, bool looping,
-                   std::uint64_t position, std::uint64_t step, float gainLeft, float gainRight,
-                   float* acc, std::size_t count) {
-    const std::uint64_t end = static_cast<std::uint64_t>(frames) << 32;
-    constexpr float kFrac = 1.0f / 4294967296.0f;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto index = static_cast<std::uint32_t>(position >> 32);
-        float frac = static_cast<float>(position & 0xFFFFFFFFu) * kFrac;
-        std::uint32_t next = index + 1 < frames ? index + 1 : (looping ? 0 : index);
-        if constexpr (Channels == 1) {
-            float a = Sample<Bits>(data, index);
-            float s = a + (Sample<Bits>(data, next) - a) * frac;
-            acc[2 * i] += s * gainLeft;
-            acc[2 * i + 1] += s * gainRight;
-        } else {
-            float l = Sample<Bits>(data, 2 * index);
-            float r = Sample<Bits>(data, 2 * index + 1);
-            l += (Sample<Bits>(data, 2 * next) - l) * frac;
-            r += (Sample<Bits>(data, 2 * next + 1) - r) * frac;
-            acc[2 * i] += l * gainLeft;
-            acc[2 * i + 1] += r * gainRight;
-        }
-        position += step;
-        if (position >= end) {
-            if (!looping) return {0, false};
-            position %= end;
-        }
-    }
-    return {position, true};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -102,7 +52,10 @@ VoiceState MixLoop(const std::uint8_t* data, std::uint32_t frames, bool looping,
 Buffer::Buffer(Device& device, bool primary, std::uint32_t flags, const WaveFormat& format,
                std::uint32_t bytes)
     : device_(device), primary_(primary), flags_(flags), format_(format) {
-    if (!primary_) data_.assign(bytes, format_.bitsPerSample == 8 ? 0x80 : 0x00);
+    if (!primary_) {
+        data_.assign(bytes, format_.bitsPerSample == 8 ? 0x80 : 0x00);
+        mix_.Reset(Frames(), format_.channels, format_.bitsPerSample);
+    }
     UpdateStep();
 }
 
@@ -158,6 +111,10 @@ Result Buffer::Unlock(void* region1, std::uint32_t bytes1, void* region2, std::u
         (bytes2 != 0 && (region2 != lockRegion2_ || bytes2 > lockBytes2_)))
         return DSERR_INVALIDPARAM;
     locked_ = false;
+    // The written bytes become samples once, here, not at every mix.
+    mix_.Convert(data_.data(), static_cast<std::uint8_t*>(lockRegion1_) - data_.data(),
+                 lockBytes1_);
+    if (lockRegion2_) mix_.Convert(data_.data(), 0, lockBytes2_);
     return DS_OK;
 }
 
@@ -258,6 +215,7 @@ Result Buffer::Restore() {
     std::lock_guard lock(device_.mutex_);
     if (lost_) {
         std::fill(data_.begin(), data_.end(), format_.bitsPerSample == 8 ? 0x80 : 0x00);
+        mix_.Reset(Frames(), format_.channels, format_.bitsPerSample);
         lost_ = false;
     }
     return DS_OK;
@@ -308,19 +266,8 @@ void Buffer::MixInto(float* acc, std::size_t frames) {
         Advance(frames);
         return;
     }
-    VoiceState s;
-    const bool stereo = format_.channels == 2;
-    if (format_.bitsPerSample == 8) {
-        s = stereo ? MixLoop<8, 2>(data_.data(), n, looping_, position_, step_, gainLeft_,
-                                   gainRight_, acc, frames)
-                   : MixLoop<8, 1>(data_.data(), n, looping_, position_, step_, gainLeft_,
-                                   gainRight_, acc, frames);
-    } else {
-        s = stereo ? MixLoop<16, 2>(data_.data(), n, looping_, position_, step_, gainLeft_,
-                                    gainRight_, acc, frames)
-                   : MixLoop<16, 1>(data_.data(), n, looping_, position_, step_, gainLeft_,
-                                    gainRight_, acc, frames);
-    }
+    const MixSamples::State s =
+        mix_.Mix(looping_, position_, step_, gainLeft_, gainRight_, acc, frames);
     position_ = s.position;
     playing_ = s.playing;
 }
@@ -393,12 +340,15 @@ void Device::Mix(std::int16_t* out, std::size_t frames) {
         for (Buffer* b : buffers_) b->Advance(frames);
         return;
     }
+    // Nothing plays: silence, without touching a sound.
+    if (std::none_of(buffers_.begin(), buffers_.end(),
+                     [](const Buffer* b) { return b->playing_ && !b->primary_; })) {
+        std::memset(out, 0, 2 * frames * sizeof *out);
+        return;
+    }
     accumulator_.assign(2 * frames, 0.0f);
     for (Buffer* b : buffers_) b->MixInto(accumulator_.data(), frames);
-    for (std::size_t i = 0; i < 2 * frames; ++i) {
-        float v = std::clamp(accumulator_[i], -32768.0f, 32767.0f);
-        out[i] = static_cast<std::int16_t>(std::lrint(v));
-    }
+    ToPcm16(accumulator_.data(), out, 2 * frames);
 }
 
 void Device::AdvanceMs(std::uint32_t ms) {

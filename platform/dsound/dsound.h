@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/dsound/mixer.h"
+
 namespace ds {
 
 using Result = std::int32_t;
@@ -162,13 +164,13 @@ class Buffer {
     std::uint32_t Frames() const {
         return static_cast<std::uint32_t>(data_.size() / format_.blockAlign);
     }
-    float SampleAt(std::uint32_t frame, unsigned channel) const;
 
     Device& device_;
     const bool primary_;
     const std::uint32_t flags_;
     WaveFormat format_;
     std::vector<std::uint8_t> data_;
+    MixSamples mix_;  // data_ as the mixer reads it
     std::uint32_t references_ = 1;
 
     bool playing_ = false;

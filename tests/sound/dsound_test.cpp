@@ -507,6 +507,41 @@ TEST_F(DeviceTest, LockedBufferIsMixedAsSilenceButMovesOn) {
     EXPECT_EQ((*captured_)[0], Level(0xC0));
 }
 
+// What a lock hands out is what plays once unlocked, however the regions fall: here the two
+// regions of a lock that wraps around, cut in the middle of a 16-bit sample.
+TEST_F(DeviceTest, BytesWrittenThroughAWrappingLockAreWhatPlays) {
+    const WaveFormat f = Pcm(1, 44100, 16);
+    BufferPtr b = Make(f, std::vector<std::uint8_t>(8, 0));  // four silent samples
+    void *p1, *p2;
+    std::uint32_t n1, n2;
+    ASSERT_EQ(b->Lock(5, 6, &p1, &n1, &p2, &n2, 0), DS_OK);  // bytes 5..7, then 0..2
+    ASSERT_EQ(n1, 3u);
+    ASSERT_EQ(n2, 3u);
+    const std::int16_t want[4] = {1000, -2000, 3000, -4000};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(want);
+    std::memcpy(p1, bytes + 5, 3);
+    std::memcpy(p2, bytes, 3);
+    ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    device_->AdvanceMs(1);
+    // Bytes 3 and 4 (the high byte of sample 1, the low byte of sample 2) were not in the
+    // lock and kept their zeros.
+    EXPECT_EQ((*captured_)[0], 1000);
+    EXPECT_EQ((*captured_)[2], -2000 & 0xFF);
+    EXPECT_EQ((*captured_)[4], 3000 & 0xFF00);
+    EXPECT_EQ((*captured_)[6], -4000);
+    EXPECT_EQ((*captured_)[8], 0);  // ended
+
+    // A lost buffer comes back as silence.
+    ASSERT_EQ(device_->LoseBuffer(b.get()), DS_OK);
+    ASSERT_EQ(b->Restore(), DS_OK);
+    captured_->clear();
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    device_->AdvanceMs(1);
+    EXPECT_EQ((*captured_)[0], 0);
+    EXPECT_EQ((*captured_)[2], 0);
+}
+
 TEST(SilentDeviceTest, MovesSoundsOnWithoutMixing) {
     SetDeviceFactory(SilentDevice());
     Device* d = nullptr;

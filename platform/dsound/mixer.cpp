@@ -1,0 +1,129 @@
+#include "platform/dsound/mixer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ds {
+
+namespace {
+
+constexpr float kFrac = 1.0f / 4294967296.0f;
+
+// count frames with no end in between: the caller has counted them.
+template <unsigned Channels>
+void MixRun(const float* __restrict s, std::uint64_t position, std::uint64_t step, float gainLeft,
+            float gainRight, float* __restrict acc, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (Channels == 1) {
+        // Four frames at a time, each worked out exactly as below.
+        const __m128 left = _mm_set1_ps(gainLeft), right = _mm_set1_ps(gainRight);
+        const __m128 scale = _mm_set1_ps(kFrac), k65536 = _mm_set1_ps(65536.0f);
+        for (; i + 4 <= count; i += 4) {
+            std::uint64_t p[4];
+            for (int k = 0; k < 4; ++k, position += step) p[k] = position;
+            const float* q[4];
+            for (int k = 0; k < 4; ++k) q[k] = s + (p[k] >> 32);
+            const __m128 a = _mm_setr_ps(q[0][0], q[1][0], q[2][0], q[3][0]);
+            const __m128 b = _mm_setr_ps(q[0][1], q[1][1], q[2][1], q[3][1]);
+            // The fraction's 32 bits as two exact halves: one rounding, as a direct conversion.
+            const __m128i low = _mm_setr_epi32(
+                static_cast<int>(p[0] & 0xFFFFFFFFu), static_cast<int>(p[1] & 0xFFFFFFFFu),
+                static_cast<int>(p[2] & 0xFFFFFFFFu), static_cast<int>(p[3] & 0xFFFFFFFFu));
+            const __m128 high16 = _mm_cvtepi32_ps(_mm_srli_epi32(low, 16));
+            const __m128 low16 = _mm_cvtepi32_ps(_mm_and_si128(low, _mm_set1_epi32(0xFFFF)));
+            const __m128 frac = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(high16, k65536), low16), scale);
+            const __m128 v = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), frac));
+            const __m128 l = _mm_mul_ps(v, left), r = _mm_mul_ps(v, right);
+            float* out = acc + 2 * i;
+            _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(l, r)));
+            _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(l, r)));
+        }
+    }
+#endif
+    for (; i < count; ++i, position += step) {
+        const auto index = static_cast<std::size_t>(position >> 32);
+        const float frac = static_cast<float>(position & 0xFFFFFFFFu) * kFrac;
+        if constexpr (Channels == 1) {
+            const float a = s[index];
+            const float v = a + (s[index + 1] - a) * frac;
+            acc[2 * i] += v * gainLeft;
+            acc[2 * i + 1] += v * gainRight;
+        } else {
+            float l = s[2 * index], r = s[2 * index + 1];
+            l += (s[2 * index + 2] - l) * frac;
+            r += (s[2 * index + 3] - r) * frac;
+            acc[2 * i] += l * gainLeft;
+            acc[2 * i + 1] += r * gainRight;
+        }
+    }
+}
+
+}  // namespace
+
+void MixSamples::Reset(std::uint32_t frames, unsigned channels, unsigned bits) {
+    frames_ = frames;
+    channels_ = channels;
+    bits_ = bits;
+    samples_.assign((static_cast<std::size_t>(frames) + 1) * channels, 0.0f);
+}
+
+void MixSamples::Convert(const std::uint8_t* data, std::size_t from, std::size_t bytes) {
+    const std::size_t width = bits_ / 8;
+    const std::size_t total = static_cast<std::size_t>(frames_) * channels_;
+    const std::size_t first = from / width;
+    const std::size_t last = std::min(total, (from + bytes + width - 1) / width);
+    for (std::size_t i = first; i < last; ++i) {
+        if (bits_ == 8) {
+            samples_[i] = (static_cast<float>(data[i]) - 128.0f) * 256.0f;
+        } else {
+            std::int16_t v;
+            std::memcpy(&v, data + 2 * i, 2);
+            samples_[i] = static_cast<float>(v);
+        }
+    }
+}
+
+MixSamples::State MixSamples::Mix(bool looping, std::uint64_t position, std::uint64_t step,
+                                  float gainLeft, float gainRight, float* acc, std::size_t count) {
+    // After the last frame comes the first again when looping, else the last once more.
+    float* guard = samples_.data() + static_cast<std::size_t>(frames_) * channels_;
+    const float* from = looping ? samples_.data() : guard - channels_;
+    std::copy(from, from + channels_, guard);
+
+    const std::uint64_t end = static_cast<std::uint64_t>(frames_) << 32;
+    while (count > 0) {
+        // The frames mixed before the position reaches the end.
+        const std::uint64_t before = (end - position + step - 1) / step;
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(before, count));
+        if (channels_ == 1) {
+            MixRun<1>(samples_.data(), position, step, gainLeft, gainRight, acc, n);
+        } else {
+            MixRun<2>(samples_.data(), position, step, gainLeft, gainRight, acc, n);
+        }
+        position += step * n;
+        acc += 2 * n;
+        count -= n;
+        if (position >= end) {
+            if (!looping) return {0, false};
+            position %= end;
+        }
+    }
+    return {position, true};
+}
+
+void ToPcm16(const float* acc, std::int16_t* out, std::size_t samples) {
+    // Adding and taking away 1.5 * 2^23 rounds a float of this range to the nearest integer,
+    // ties to even, as lrint does, in a loop the compiler can widen.
+    constexpr float kRound = 12582912.0f;
+    for (std::size_t i = 0; i < samples; ++i) {
+        const float v = std::clamp(acc[i], -32768.0f, 32767.0f);
+        out[i] = static_cast<std::int16_t>((v + kRound) - kRound);
+    }
+}
+
+}  // namespace ds
