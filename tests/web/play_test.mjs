@@ -68,6 +68,26 @@ try {
   console.log(`first frame ${first.firstFrameMs.toFixed(0)} ms after the page began to load`);
   check('no sound before the player does anything', first.audio === null, String(first.audio));
 
+  // A big window enlarges the form by a whole factor; a smaller one then gets a form of its
+  // own size with the game screen centred again, as a resized desktop window does.
+  const big = await browser.newPage();
+  await big.setViewport({ width: 1700, height: 1300 });
+  await open(big, server.url);
+  await sleep(300);
+  const css = await big.evaluate(() => document.getElementById('screen').style.width);
+  let view = await pixels(big);
+  check('a 1700 x 1300 window shows the form twice as large', view.width === 850 && view.height === 650 && css === '1700px',
+    `${view.width}x${view.height} at ${css}`);
+  check('the enlarged game screen is centred', same(view.at(25 + 40, 446), [0, 0, 128]) && same(view.at(24, 446), [0, 0, 0]),
+    `${show(view.at(24, 446))} ${show(view.at(65, 446))}`);
+  await big.setViewport({ width: 900, height: 650 });
+  await sleep(500);
+  view = await pixels(big);
+  check('after a resize the form takes the new size', view.width === 900 && view.height === 650, `${view.width}x${view.height}`);
+  check('and the game screen is centred in it', same(view.at(50, 400), [0, 0, 128]) && same(view.at(49, 400), [0, 0, 0]),
+    `${show(view.at(49, 400))} ${show(view.at(50, 400))}`);
+  await big.close();
+
   // The high scores live in the browser: seed them as a stored file, then start again.
   await page.evaluate(async (text) => {
     FS.writeFile('/scores/Vostrel.qwe', text);
