@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/sdl_keys.h"
@@ -38,6 +39,8 @@ SDL_SystemCursor SystemCursor(CursorShape shape) {
 
 // How long a window manager may take to answer a request to maximize.
 constexpr std::uint64_t kMaximizeWaitMs = 300;
+// The last part of a wait for a tick, slept to the microsecond instead of SDL's milliseconds.
+constexpr std::uint64_t kFinishUs = 2000;
 
 // The smallest screen, in frame pixels, that the automatic scale keeps.
 constexpr int kLeastWidth = 800, kLeastHeight = 600;
@@ -123,15 +126,18 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
                 // Input already queued comes before an overdue tick: ticks are the last thing
                 // the loop attends to.
                 if (SDL_PollEvent(&e) != 1) return std::nullopt;
-            } else {
-                // Rounded up: waking a millisecond early would only wait again.
-                const std::uint64_t timeout = (due - now + 999) / 1000;
+            } else if (due - now > kFinishUs) {
+                // SDL waits in whole milliseconds: it wakes us for input or a little before the
+                // tick, and the rest of the wait is finished below to the microsecond.
+                const std::uint64_t timeout = (due - now - kFinishUs / 2) / 1000;
                 if (SDL_WaitEventTimeout(
-                        &e, static_cast<int>(std::min<std::uint64_t>(timeout, INT_MAX))) != 1) {
-                    // Nothing came while SDL waited; what comes now is taken after the tick.
-                    // Polling here would only cost one more round of event pumping a tick.
-                    if (NowUs() >= due) return std::nullopt;
+                        &e, static_cast<int>(std::min<std::uint64_t>(timeout, INT_MAX))) != 1)
                     continue;
+            } else {
+                if (SDL_PollEvent(&e) != 1) {
+                    // What comes during this last stretch is taken after the tick.
+                    std::this_thread::sleep_until(start_ + std::chrono::microseconds(due));
+                    return std::nullopt;
                 }
             }
         }

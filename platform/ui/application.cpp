@@ -114,7 +114,25 @@ void Application::RunOnce() {
     if (std::optional<host::Event> event = host_.WaitEvent(NextDue())) HandleEvent(*event);
     if (terminated_) return;
     RunTimersUntil(host_.NowMs());
-    if (!terminated_ && host_.ShowsFrames()) Repaint();
+    if (!terminated_ && host_.ShowsFrames() && !HoldRepaint()) Repaint();
+}
+
+bool Application::HoldRepaint() {
+    // The timers tick out of step, a few milliseconds apart: ticks that close together share
+    // one repaint and one present, each still fired at its own due time. A frame is held
+    // back only so long.
+    constexpr std::uint64_t kShareUs = 4000, kHoldUs = 10000;
+    if (dirty_.empty()) {
+        heldSinceUs_.reset();
+        return false;
+    }
+    const std::uint64_t now = host_.NowUs();
+    if (!heldSinceUs_) heldSinceUs_ = now;
+    const std::optional<std::uint64_t> next = NextDue();
+    if (next && *next * 1000 <= now + kShareUs && *next * 1000 <= *heldSinceUs_ + kHoldUs)
+        return true;
+    heldSinceUs_.reset();
+    return false;
 }
 
 std::optional<std::uint64_t> Application::NextDue() const {

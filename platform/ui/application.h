@@ -121,6 +121,8 @@ class Application {
     bool Started() const { return started_; }
 
   private:
+    // Whether this step leaves its changes for the next tick's repaint.
+    bool HoldRepaint();
     void PaintRect(const host::Rect& r);
     void PaintMenuBar(Canvas& c);
     void PaintMenuPopup(Canvas& c);
@@ -162,6 +164,7 @@ class Application {
     bool textInput_ = false;
     Framebuffer frame_;
     std::vector<host::Rect> dirty_;
+    std::optional<std::uint64_t> heldSinceUs_;  // since when changes wait for a repaint
     struct TimerTrace;
     std::unique_ptr<TimerTrace> timerTrace_;
 };

@@ -46,6 +46,35 @@ TEST(Loop, OneStepWaitsUntilTheNextTickDeliversOneEventFiresWhatIsDueAndRepaints
     EXPECT_EQ(s.host.presents, 1);  // nothing changed on screen
 }
 
+// Timers out of step: ticks that fall due within a few milliseconds of each other share one
+// repaint and one present, but a frame waits no more than 10 ms for them.
+TEST(Loop, TicksDueCloseTogetherSharePresentsForAtMostTenMilliseconds) {
+    Scene s;
+    std::vector<std::string> log;
+    for (unsigned interval : {40u, 44u, 48u, 52u}) {
+        auto* t = s.form.Own(std::make_unique<ui::Timer>(&s.form));
+        t->SetInterval(interval);
+        t->SetEnabled(true);
+        t->OnTimer = [&s, &log](ui::Component*) {
+            log.push_back("tick@" + std::to_string(s.app.Now()));
+            s.app.InvalidateRect({0, 0, 10, 10});
+        };
+    }
+    s.Start();
+    s.app.Repaint();
+    const int before = s.host.presents;
+    const struct {
+        std::uint64_t now;
+        int presents;  // after the step at that time
+    } steps[] = {{40, 0}, {44, 0}, {48, 1}, {52, 2}};
+    for (const auto& step : steps) {
+        s.host.now = step.now;
+        s.app.RunOnce();
+        EXPECT_EQ(log.back(), "tick@" + std::to_string(step.now));
+        EXPECT_EQ(s.host.presents - before, step.presents) << "at " << step.now;
+    }
+}
+
 TEST(Loop, AHostThatShowsNoFramesIsNotPainted) {
     LoopScene s;
     s.host.showsFrames = false;
