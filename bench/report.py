@@ -1,23 +1,25 @@
 #!/usr/bin/env python3
-"""Turns the benchmark outputs into one table: each figure beside its target.
+"""Turns the benchmark outputs into one table: each figure beside the yardstick measured in
+the same run, their ratio and the goal, every one as min / median / max.
    report.py SIM_BENCH.json SOUND_BENCH.json WINDOW.json RESULTS.md
 Prints the table and writes it, with the machine it ran on, to RESULTS.md."""
 import datetime
 import json
 import os
 import platform
+import statistics
 import subprocess
 import sys
 
 
 def gbench(path):
-    """Google Benchmark JSON: the median of the repetitions, by benchmark name."""
+    """Google Benchmark JSON: every repetition, by benchmark name."""
     with open(path) as f:
         data = json.load(f)
     out = {}
     for b in data["benchmarks"]:
-        if b.get("aggregate_name") == "median":
-            out[b["run_name"]] = b
+        if b.get("run_type", "iteration") == "iteration":
+            out.setdefault(b["run_name"], []).append(b)
     return out
 
 
@@ -32,82 +34,109 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
+def spread(xs):
+    xs = [x for x in xs if x is not None]
+    return (min(xs), statistics.median(xs), max(xs)) if xs else None
+
+
+def show(s, fmt):
+    if not s:
+        return "n/a"
+    return " / ".join(fmt.format(v) for v in s)
+
+
 def main():
     sim_path, sound_path, window_path, out_path = sys.argv[1:5]
     sim, sound = gbench(sim_path), gbench(sound_path)
     with open(window_path) as f:
         w = json.load(f)
-    rows = []  # (what, figure, target, met: True/False/None)
+    rows = []  # (figure, value, reference, ratio, goal, met)
 
-    def row(what, value, fmt, target, met):
-        rows.append((what, fmt.format(value) if value is not None else "n/a", target,
-                     None if value is None or met is None else met(value)))
+    def row(what, value, fmt, reference="—", ratio=None, ratio_fmt="{:.2f}x", goal="", met=None):
+        rows.append((what, show(value, fmt), reference, show(ratio, ratio_fmt) if ratio else "—",
+                     goal, met))
 
     def us(name):
-        b = sim.get(name)
-        if not b:
-            return None
-        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-        return b["real_time"] * scale
+        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+        return [b["real_time"] * scale[b["time_unit"]] for b in sim.get(name, [])]
 
-    row("Full repaint of the 1024 x 768 window", us("BM_PaintAll"), "{:.0f} µs", "< 1000 µs",
-        lambda v: v < 1000)
-    row("Repaint after one tick, running game", us("BM_RepaintAfterTick/game:1"), "{:.1f} µs",
-        "< 1000 µs (a tick is 40 ms)", lambda v: v < 1000)
-    row("Repaint after one tick, attract mode", us("BM_RepaintAfterTick/game:0"), "{:.1f} µs",
-        "< 1000 µs", lambda v: v < 1000)
-    for name, what in (("BM_SimAttractMode", "attract mode"), ("BM_SimGame", "a played game")):
-        b = sim.get(name)
-        row(f"vostrel-sim speed, {what} (in process)", b and b["virtual_s_per_s"], "{:.0f} x",
-            "≥ 2000 x real time", lambda v: v >= 2000)
     s = w["sim"]
-    row(f"vostrel-sim speed, the program through {s['virtual_s'] / 60:.0f} game minutes "
-        "(start-up included)", s["speedup"], "{:.0f} x", "≥ 2000 x real time",
-        lambda v: v >= 2000)
-    for period in (256, 4096):
-        b = sound.get(f"MixOneSecond/{period}")
-        row(f"Mixing all 13 sounds at once, {period}-frame periods", b and b["core%"],
-            "{:.2f} % of a core", "< 1 %", lambda v: v < 1)
-    ff = w["first_frame_ms"]
-    row(f"Start to first frame under Xvfb (exec to first present, median of "
-        f"{len(ff['samples'])})", ff["median"], "{:.0f} ms", "< 200 ms", lambda v: v < 200)
-    for mode, what in (("attract", "attract mode"), ("game", "a running game")):
+    speed = spread(s["speedups"])
+    row(f"`vostrel-sim` through {s['virtual_s'] / 60:.0f} played game minutes, start-up "
+        "included", speed, "{:,.0f}x real time", goal="≥ 20,000x",
+        met=speed and speed[1] >= 20000)
+    rss = w["sim_no_dump_rss_mb"]
+    growth = (rss["10"] - rss["1"]) / 9
+    row("`vostrel-sim` memory with no dump, growth per virtual hour (1 h: "
+        f"{rss['1']:.1f} MB, 10 h: {rss['10']:.1f} MB)", (growth,) * 3, "{:.2f} MB",
+        goal="flat (< 0.1 MB)", met=growth < 0.1)
+
+    for mode, what in (("game", "running game"), ("attract", "attract mode")):
         c = w[f"cpu_{mode}"]
-        row(f"CPU use under Xvfb, {what} (median of {len(c['samples'])} x "
-            f"{w.get('window_s', 20):g} s)", c["median"], "{:.2f} % of a core", "< 2 %",
-            lambda v: v < 2)
-    for mode, what in (("attract", "attract mode"), ("game", "running game")):
-        t = w[f"timers_{mode}"]
-        if not t:
+        cpu = spread(c["samples"])
+        bare = spread(w.get(f"bare_audio_cpu_{mode}") or [])
+        ratio = spread([a / b for a, b in zip(c["samples"], w.get(f"bare_audio_cpu_{mode}", []))
+                        if b > 0])
+        row(f"CPU of the {what} under Xvfb, loop and sound thread ({len(c['samples'])} x "
+            f"{w.get('window_s', 20):g} s)", cpu, "{:.2f} %",
+            reference=f"bare SDL audio device {show(bare, '{:.2f} %')}", ratio=ratio,
+            goal="≤ 1 % of a core" if mode == "game" else "",
+            met=(cpu[1] <= 1) if mode == "game" and cpu else None)
+
+    for period in (512, 4096):
+        mix = spread([b["core%"] for b in sound.get(f"MixOneSecond/{period}", [])])
+        row(f"Mixing all 13 sounds at once, {period}-frame periods", mix, "{:.3f} % of a core",
+            goal="≤ 0.1 %", met=mix and mix[1] <= 0.1)
+
+    ff = w["first_frame_ms"]
+    game, bare = ff["samples"], ff.get("bare_window_samples") or []
+    ratio = spread([g / b for g, b in zip(game, bare) if b > 0])
+    row(f"Start to first frame under Xvfb (exec to first present, {len(game)} runs)",
+        spread(game), "{:.0f} ms", reference=f"bare SDL window {show(spread(bare), '{:.0f} ms')}",
+        ratio=ratio, goal="≤ 60 ms median, ≤ 1.3x",
+        met=bool(ratio) and statistics.median(game) <= 60 and ratio[1] <= 1.3)
+
+    paint, copy = us("BM_PaintAll"), us("BM_FrameMemcpy")
+    ratio = spread([p / c for p, c in zip(paint, copy) if c > 0])
+    row("Full repaint of the 1024 x 768 window", spread(paint), "{:.0f} µs",
+        reference=f"memcpy of its bytes {show(spread(copy), '{:.0f} µs')}", ratio=ratio,
+        goal="≤ 2x", met=bool(ratio) and ratio[1] <= 2)
+    row("Repaint after one tick, running game", spread(us("BM_RepaintAfterTick/game:1")),
+        "{:.1f} µs", goal="(a tick is 40 ms)")
+
+    for mode, what in (("game", "running game"), ("attract", "attract mode")):
+        per = [t for t in w.get(f"timers_{mode}_windows") or [] if t]
+        sleepers = w.get(f"sleep_baseline_{mode}") or []
+        if not per:
             continue
-        b = w.get(f"sleep_baseline_{mode}")
-        row(f"Tick lateness, {what}, median ({t['ticks']} ticks over {t['span_s']:.0f} s)",
-            t["median_ms"], "{:.2f} ms", "≤ 2 ms", lambda v: v <= 2)
-        row(f"Tick lateness, {what}, 99th percentile", t["p99_ms"], "{:.2f} ms", "≤ 2 ms",
-            lambda v: v <= 2)
-        row(f"Tick lateness, {what}, worst", t["worst_ms"], "{:.2f} ms", "≤ 2 ms",
-            lambda v: v <= 2)
-        if b:
-            row(f"Beside it, for comparison: a bare thread sleeping to a 50 ms beat, late "
-                f"median / p99 / worst ({b['ticks']} wake-ups)",
-                (b["median_ms"], b["p99_ms"], b["worst_ms"]),
-                "{0[0]:.2f} / {0[1]:.2f} / {0[2]:.2f} ms", "(the machine's own)", None)
+        ticks = sum(t["ticks"] for t in per)
+        med_late = spread([t["median_ms"] for t in per])
+        row(f"Tick lateness, {what}, median ({ticks} ticks in {len(per)} windows)", med_late,
+            "{:.2f} ms", reference=f"bare sleeper {show(spread([b['median_ms'] for b in sleepers]), '{:.2f} ms')}",
+            goal="≤ 0.3 ms", met=med_late[1] <= 0.3)
+        p99 = spread([t["p99_ms"] for t in per])
+        ratio = spread([t["p99_ms"] / b["p99_ms"] for t, b in zip(per, sleepers) if b["p99_ms"] > 0])
+        row(f"Tick lateness, {what}, 99th percentile", p99, "{:.2f} ms",
+            reference=f"bare sleeper {show(spread([b['p99_ms'] for b in sleepers]), '{:.2f} ms')}",
+            ratio=ratio, goal="no worse than the bare sleeper (≤ 1x)",
+            met=bool(ratio) and ratio[1] <= 1)
+        t = w[f"timers_{mode}"]
         row(f"Drift over the run, {what} (last 10 s against first 10 s; "
-            f"{t['skipped_ticks']} ticks skipped)", t["drift_ms"], "{:+.3f} ms", "none",
-            lambda v: abs(v) < 0.5)
-    row("Peak memory, the game, attract mode (max RSS)", w["max_rss_attract_mb"], "{:.1f} MB",
-        "< 64 MB", lambda v: v < 64)
-    row("Peak memory, the game, running game (max RSS)", w["max_rss_game_mb"], "{:.1f} MB",
-        "< 64 MB", lambda v: v < 64)
-    row("Peak memory, vostrel-sim through the long script (max RSS)", s["max_rss_mb"],
-        "{:.1f} MB", "< 64 MB", lambda v: v < 64)
+            f"{t['skipped_ticks']} ticks skipped)", (t["drift_ms"],) * 3, "{:+.3f} ms",
+            goal="none", met=abs(t["drift_ms"]) < 0.5)
+
+    row("Peak memory, the running game / attract mode (max RSS)",
+        (w["max_rss_game_mb"], w["max_rss_attract_mb"]), "{:.1f} MB", goal="< 64 MB",
+        met=max(w["max_rss_game_mb"], w["max_rss_attract_mb"]) < 64)
+    row("Peak memory, `vostrel-sim` through the long script (max RSS)", (s["max_rss_mb"],),
+        "{:.1f} MB", goal="< 64 MB", met=s["max_rss_mb"] < 64)
 
     mark = {True: "yes", False: "**no**", None: ""}
-    widths = [max(len(r[i]) for r in rows) for i in range(3)]
-    lines = ["| measurement | figure | target | met |", "|---|---|---|---|"]
-    lines += [f"| {a} | {b} | {c} | {mark[m]} |" for a, b, c, m in rows]
-    for a, b, c, m in rows:
-        print(f"{a:<{widths[0]}}  {b:>{widths[1]}}  {c:<{widths[2]}}  "
+    lines = ["| figure (min / median / max) | measured | reference, same run | ratio | goal | met |",
+             "|---|---|---|---|---|---|"]
+    lines += [f"| {a} | {b} | {c} | {d} | {e} | {mark[m]} |" for a, b, c, d, e, m in rows]
+    for a, b, c, d, e, m in rows:
+        print(f"{a}\n    {b}   ref {c}   ratio {d}   goal {e}   "
               f"{'' if m is None else 'ok' if m else 'MISSED'}")
 
     def threads(mode):
@@ -116,15 +145,14 @@ def main():
                          for n, v in sorted(t.items()) if v >= 0.005)
 
     extra = [
-        f"- CPU use by thread (medians): attract {threads('attract')}; game {threads('game')}.",
-        f"- X server's own CPU use over the same windows (not counted above): attract "
-        f"{w['cpu_attract']['x_server_median']:.2f} %, game {w['cpu_game']['x_server_median']:.2f} %.",
-        f"- CPU samples (% of a core): attract {', '.join(f'{v:.2f}' for v in w['cpu_attract']['samples'])}; "
-        f"game {', '.join(f'{v:.2f}' for v in w['cpu_game']['samples'])}.",
-        f"- First-frame samples (ms): {', '.join(f'{v:.0f}' for v in ff['samples'])}; of the median, "
-        f"{ff['median'] - ff['since_host_median']:.0f} ms pass before the program's SDL host starts.",
+        f"- CPU by thread (medians): game {threads('game')}; attract {threads('attract')}.",
+        f"- X server's own CPU over the same windows (not counted above): game "
+        f"{w['cpu_game']['x_server_median']:.2f} %, attract {w['cpu_attract']['x_server_median']:.2f} %.",
+        f"- First frames (ms), game: {', '.join(f'{v:.0f}' for v in game)}; bare window: "
+        f"{', '.join(f'{v:.0f}' for v in bare)}; of the game's median, "
+        f"{ff['median'] - ff['since_host_median']:.0f} ms pass before its SDL host starts.",
     ]
-    for mode in ("attract", "game"):
+    for mode in ("game", "attract"):
         t = w[f"timers_{mode}"]
         if t:
             per = "; ".join(f"{n} {v['ticks']} ticks, median {v['median_ms']:.2f}, worst "
@@ -143,10 +171,11 @@ def main():
         f.write("# Measured performance\n\n")
         f.write(f"Recorded by `bench/run.sh` on {datetime.date.today().isoformat()} at commit "
                 f"{rev or '?'}: {cpu_model()}, {os.cpu_count()} cores, load average "
-                f"{load:.1f} at the end of the run. Release build; each figure is a median of "
-                "repeated runs. The real game runs under Xvfb (1024 x 768, no window manager) "
-                "with SDL's dummy audio driver. The machine is shared: expect a few tenths of a "
-                "per cent and a few milliseconds of noise.\n\n")
+                f"{load:.1f} at the end of the run. Release build. Each yardstick ran in the "
+                "same run as its figure, in turn with it or beside it; ratios are taken pair by "
+                "pair. The real game runs under Xvfb (1024 x 768, no window manager) with "
+                "SDL's dummy audio driver. The machine is shared: a wide min-max says it was "
+                "busy.\n\n")
         f.write("\n".join(lines) + "\n\n")
         f.write("\n".join(extra) + "\n")
     print(f"\nwritten to {out_path}")

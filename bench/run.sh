@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every performance figure in one run: builds Release in build-bench/, runs the Google
-# Benchmarks, then the real game under Xvfb, prints each figure beside its target and writes
-# bench/results.md. Takes a few minutes.
+# Benchmarks, then the real game under Xvfb, each beside its yardstick in the same run (memcpy
+# of the same bytes, a bare SDL window, a bare sleeping thread, a bare SDL audio device),
+# prints figure, yardstick, ratio and goal and writes bench/results.md. Takes a few minutes.
 #   bench/run.sh [--quick]   (--quick: fewer and shorter runs, for trying the script out)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,19 +18,19 @@ done
 
 echo "== build (Release, $BUILD)"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target vostrel vostrel-sim sim_bench sound_bench \
-    sleep_baseline
+cmake --build "$BUILD" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target vostrel vostrel-sim sim_bench sound_bench \
+    sleep_baseline bare_window bare_audio
 
 OUT=$(mktemp -d /tmp/vostrel-bench-run-XXXXXX)
 trap 'rm -rf "$OUT"' EXIT
 if ((QUICK)); then
     GB=(--benchmark_min_time=0.05 --benchmark_repetitions=3)
-    WIN=(--first-frames 3 --windows 1 --window 5 --sim-minutes 5)
+    WIN=(--first-frames 3 --windows 2 --window 5 --sim-minutes 5 --sim-runs 2)
 else
     GB=(--benchmark_min_time=0.2 --benchmark_repetitions=5)
-    WIN=(--first-frames 9 --windows 3 --window 20 --sim-minutes 30)
+    WIN=(--first-frames 9 --windows 3 --window 20 --sim-minutes 30 --sim-runs 5)
 fi
-GB+=(--benchmark_report_aggregates_only=true --benchmark_format=console)
+GB+=(--benchmark_format=console)
 
 echo "== Google Benchmarks"
 "$BUILD/bench/sim/sim_bench" "${GB[@]}" --benchmark_out="$OUT/sim.json" --benchmark_out_format=json
@@ -38,7 +39,8 @@ echo "== Google Benchmarks"
 
 echo "== the real game under Xvfb"
 python3 bench/window/measure.py --game "$BUILD/vostrel" --sim "$BUILD/vostrel-sim" \
-    --baseline "$BUILD/bench/window/sleep_baseline" --out "$OUT/window.json" "${WIN[@]}"
+    --baseline "$BUILD/bench/window/sleep_baseline" --bare-window "$BUILD/bench/window/bare_window" \
+    --bare-audio "$BUILD/bench/window/bare_audio" --out "$OUT/window.json" "${WIN[@]}"
 
 echo "== results"
 # A quick run is only a try: it leaves the recorded figures alone.

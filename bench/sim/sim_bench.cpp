@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -96,6 +97,22 @@ void BM_PaintAll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintAll)->Unit(benchmark::kMicrosecond);
+
+// Beside it: copying the same bytes, the least a whole repaint can cost.
+void BM_FrameMemcpy(benchmark::State& state) {
+    ScratchDir dir;
+    std::ostringstream out;
+    sim::SimSession session(sim::Options{}, out);
+    const std::vector<std::uint32_t> from = session.App().Frame().pixels;
+    std::vector<std::uint32_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof from[0]);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(from.size() * 4));
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 // What one timer tick leaves to repaint: in a running game (arg 1), and in attract mode
 // before the first game (arg 0).

@@ -18,7 +18,7 @@
 
 namespace {
 
-// periodFrames: how much the output asks for at a time (256 is the SDL end's period).
+// periodFrames: how much the output asks for at a time (512 is the SDL end's period).
 void MixOneSecond(benchmark::State& state) {
     const auto periodFrames = static_cast<std::size_t>(state.range(0));
     std::ifstream in(VOSTREL_SOUNDBANK_PATH, std::ios::binary);
@@ -47,7 +47,7 @@ void MixOneSecond(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ds::kMixRate);
     ds::ResetDeviceFactory();
 }
-BENCHMARK(MixOneSecond)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixOneSecond)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

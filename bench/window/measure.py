@@ -12,11 +12,14 @@ from outside and through its opt-in traces:
                that lateness grows over the run (VOSTREL_TRACE_TIMERS); beside it, how late
                a bare sleeping thread wakes on the same machine at the same time
   memory       maximum resident set size (/usr/bin/time -v) of those runs, and of vostrel-sim
-               through a long script
+               through a long script, and through one and ten virtual hours with no dump
+  yardsticks   a bare SDL window in turn with each first frame, a bare SDL audio device beside
+               each mode, a bare sleeping thread beside each CPU window
 
   measure.py --game build-bench/vostrel --sim build-bench/vostrel-sim --out FILE.json
-             [--baseline build-bench/bench/window/sleep_baseline] [--first-frames N]
-             [--windows N] [--window SECONDS] [--sim-minutes M] [--keep DIR]
+             [--baseline build-bench/bench/window/sleep_baseline] [--bare-window PROGRAM]
+             [--bare-audio PROGRAM] [--first-frames N] [--windows N] [--window SECONDS]
+             [--sim-minutes M] [--sim-runs N] [--keep DIR]
 
 Prints progress on stderr and writes every figure (all samples, and their medians) as JSON."""
 import argparse
@@ -251,26 +254,26 @@ def timer_figures(path, span_us):
     }
 
 
-def long_sim_script(minutes):
+def long_sim_script(minutes, dumps=True):
     """Games of play (steering, drops, shots, new games) for the given virtual minutes, with a
-    dump every ten seconds and a few screenshots."""
+    dump every ten seconds (unless dumps is false) and a few screenshots."""
     lines, ms, n = ["menu New1"], 0, 0
     while ms < minutes * 60_000:
         n += 1
         lines += [f"keyup {37 if n % 2 else 39}", "wait 400", "keyup 32", "wait 600",
                   f"click {100 + (11 * n) % 600} 350", "wait 500", "click 400 120", "wait 500"]
         ms += 2000
-        if n % 5 == 0:
+        if n % 5 == 0 and dumps:
             lines.append("dump")
         if n % 30 == 0:
             lines += ["menu New1", f"shot shot{n % 4}.bmp"]
     return "\n".join(lines) + "\n", ms
 
 
-def measure_sim(sim, work, minutes):
+def measure_sim(sim, work, minutes, dumps=True):
     d = os.path.join(work, "sim")
     os.makedirs(d, exist_ok=True)
-    script, ms = long_sim_script(minutes)
+    script, ms = long_sim_script(minutes, dumps)
     with open(os.path.join(d, "script"), "w") as f:
         f.write(script)
     t0 = time.monotonic()
@@ -291,7 +294,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--game", required=True)
     ap.add_argument("--sim", required=True)
-    ap.add_argument("--baseline", help="the sleep_baseline program, run beside each mode")
+    ap.add_argument("--baseline", help="the sleep_baseline program, run beside each window")
+    ap.add_argument("--bare-window", help="the bare_window program, in turn with each first frame")
+    ap.add_argument("--bare-audio", help="the bare_audio program, run beside each mode")
+    ap.add_argument("--sim-runs", type=int, default=5)
     ap.add_argument("--out", required=True)
     ap.add_argument("--first-frames", type=int, default=9)
     ap.add_argument("--windows", type=int, default=3, help="CPU windows per mode")
@@ -311,15 +317,22 @@ def main():
 def run(a, work, out):
     with XServer(work) as x:
         log(f"X server {x.display}")
-        ff, ff_host = [], []
+        ff, ff_host, bare = [], [], []
         for i in range(a.first_frames):
             g = Game(x, a.game, work, f"first{i}", {"VOSTREL_TRACE_FIRST_FRAME": "1"})
             total, since_host = g.first_frame()
             g.stop()
             ff.append(1000 * total)
             ff_host.append(1000 * since_host)
-            log(f"  first frame {ff[-1]:.1f} ms after exec ({ff_host[-1]:.1f} ms after the host)")
-        out["first_frame_ms"] = {"samples": ff, "median": med(ff), "since_host_median": med(ff_host)}
+            if a.bare_window:
+                # In turn with the game: a bare SDL window of the same size on the same server.
+                b = Game(x, a.bare_window, work, f"bare{i}")
+                bare.append(1000 * b.first_frame()[0])
+                b.stop()
+            log(f"  first frame {ff[-1]:.1f} ms after exec ({ff_host[-1]:.1f} ms after the host)"
+                + (f"; bare SDL window {bare[-1]:.1f} ms" if bare else ""))
+        out["first_frame_ms"] = {"samples": ff, "median": med(ff), "since_host_median": med(ff_host),
+                                 "bare_window_samples": bare}
 
         for mode in ("attract", "game"):
             log(f"  {mode} mode: {a.windows} x {a.window:g} s")
@@ -334,37 +347,64 @@ def run(a, work, out):
                 xdo(x, "mousemove", *NEW_GAME, "click", "1")
                 player = Player(x, wid)
             time.sleep(1.0)  # past start-up
-            baseline = None
-            if a.baseline:
-                # Beside the game, under the same load: how late a bare sleeper wakes.
-                baseline = subprocess.Popen([os.path.realpath(a.baseline),
-                                             str(a.windows * a.window)],
-                                            stdout=subprocess.PIPE, text=True)
+            # Beside the game, under the same load: a bare SDL audio device for its sound
+            # thread, and in each window a bare sleeper for its ticks.
+            audio = (subprocess.Popen([os.path.realpath(a.bare_audio)], env=x.env)
+                     if a.bare_audio else None)
             began = time.time()
-            cpu, server, threads = sample_cpu(g, x, a.windows, a.window, player)
-            # Ticks are judged over the measured windows only: the screenshot below makes
-            # the X server, and so the game's next frame, wait.
-            span_us = tuple(int(1e6 * (t - g.host_epoch)) for t in (began, time.time()))
-            if baseline:
-                out[f"sleep_baseline_{mode}"] = json.loads(baseline.communicate()[0])
-                b = out[f"sleep_baseline_{mode}"]
-                log(f"    bare sleeper beside it: late median {b['median_ms']:.2f} ms, "
-                    f"p99 {b['p99_ms']:.2f} ms, worst {b['worst_ms']:.2f} ms")
+            cpu, server, threads, spans, sleepers, audio_cpu = [], [], {}, [], [], []
+            for _ in range(a.windows):
+                sleeper = (subprocess.Popen([os.path.realpath(a.baseline), str(a.window)],
+                                            stdout=subprocess.PIPE, text=True)
+                           if a.baseline else None)
+                w0 = time.time()
+                a0 = cpu_seconds(audio.pid) if audio else 0
+                c, sv, th = sample_cpu(g, x, 1, a.window, player)
+                if audio:
+                    audio_cpu.append(100 * (cpu_seconds(audio.pid) - a0) / (time.time() - w0))
+                cpu += c
+                server += sv
+                for n, v in th.items():
+                    threads.setdefault(n, []).append(v)
+                # Ticks are judged over the measured windows only: the screenshot below makes
+                # the X server, and so the game's next frame, wait.
+                spans.append(tuple(int(1e6 * (t - g.host_epoch)) for t in (w0, time.time())))
+                if sleeper:
+                    sleepers.append(json.loads(sleeper.communicate()[0]))
+                    b = sleepers[-1]
+                    log(f"    bare sleeper beside it: late median {b['median_ms']:.2f} ms, "
+                        f"p99 {b['p99_ms']:.2f} ms, worst {b['worst_ms']:.2f} ms")
+                if audio:
+                    log(f"    bare SDL audio device beside it: {audio_cpu[-1]:.2f}% of a core")
+            if audio:
+                audio.terminate()
+                audio.wait()
+            threads = {n: med(v) for n, v in threads.items()}
+            span_us = (spans[0][0], spans[-1][1])
+            out[f"sleep_baseline_{mode}"] = sleepers
+            out[f"bare_audio_cpu_{mode}"] = audio_cpu
             subprocess.run(["import", "-window", "root", os.path.join(work, f"{mode}-end.png")],
                            env=x.env, check=True)
             g.stop()
             out[f"cpu_{mode}"] = {"samples": cpu, "median": med(cpu),
                                   "x_server_median": med(server), "threads_median": threads}
             out[f"timers_{mode}"] = timer_figures(trace, span_us)
+            out[f"timers_{mode}_windows"] = [timer_figures(trace, sp) for sp in spans]
             out[f"max_rss_{mode}_mb"] = g.max_rss_mb()
             t = out[f"timers_{mode}"]
             log(f"    timers: {t['ticks']} ticks over {t['span_s']:.0f} s, late median "
                 f"{t['median_ms']:.2f} ms, worst {t['worst_ms']:.2f} ms, drift {t['drift_ms']:.3f} ms")
             log(f"    max RSS {out[f'max_rss_{mode}_mb']:.1f} MB")
 
-        log(f"  vostrel-sim: {a.sim_minutes} virtual minutes")
-        out["sim"] = measure_sim(a.sim, work, a.sim_minutes)
-        log(f"    {out['sim']['speedup']:.0f}x real time, max RSS {out['sim']['max_rss_mb']:.1f} MB")
+        log(f"  vostrel-sim: {a.sim_minutes} virtual minutes, {a.sim_runs} runs")
+        runs = [measure_sim(a.sim, work, a.sim_minutes) for _ in range(a.sim_runs)]
+        out["sim"] = dict(runs[len(runs) // 2], speedups=[r["speedup"] for r in runs])
+        log(f"    {', '.join(f'{r:.0f}' for r in out['sim']['speedups'])}x real time, "
+            f"max RSS {out['sim']['max_rss_mb']:.1f} MB")
+        # Memory with no dump at all: an hour against ten.
+        hours = {h: measure_sim(a.sim, work, 60 * h, dumps=False)["max_rss_mb"] for h in (1, 10)}
+        out["sim_no_dump_rss_mb"] = hours
+        log(f"    no dump: max RSS {hours[1]:.1f} MB after 1 virtual hour, {hours[10]:.1f} MB after 10")
 
 
 if __name__ == "__main__":

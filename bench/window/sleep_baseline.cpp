@@ -1,13 +1,12 @@
-// How late a thread that only sleeps wakes up on this machine, measured the way the game's
-// loop waits (a millisecond timeout, rounded up, to the next 50 ms due time). What the
-// game's ticks show beyond this is the loop's own doing.
+// How late a thread that only sleeps wakes up on this machine: a sleep to each next 50 ms due
+// time on the monotonic clock, the best a bare thread can do. What the game's ticks show
+// beyond this is the loop's own doing.
 //   sleep_baseline SECONDS   -> one JSON line: ticks, median_ms, p99_ms, worst_ms
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -18,12 +17,7 @@ int main(int argc, char** argv) {
     auto due = start + interval;
     std::vector<double> late;
     while (due - start <= std::chrono::duration<double>(seconds)) {
-        for (;;) {
-            const auto now = Clock::now();
-            if (now >= due) break;
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(due - now);
-            poll(nullptr, 0, static_cast<int>((us.count() + 999) / 1000));
-        }
+        std::this_thread::sleep_until(due);
         late.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
         due += interval;
     }
