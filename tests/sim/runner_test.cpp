@@ -26,9 +26,30 @@ class RunnerTest : public ::testing::Test {
 
 TEST_F(RunnerTest, MalformedLineEndsTheRunAfterTheLinesBeforeIt) {
     const std::vector<std::string> bad = {
-        "bogus 1",   "wait",     "wait 10 20", "wait x",   "wait 2.5",   "wait -5", "keyup",
-        "key 70000", "click 10", "rclick 1 b", "dblclick", "menu Nope1", "menu",    "ok 1",
-        "dump now",  "type",     "lose 13",    "lose -1",  "shot",
+        "bogus 1",
+        "wait",
+        "wait 10 20",
+        "wait x",
+        "wait 2.5",
+        "wait -5",
+        "keyup",
+        "key 70000",
+        "click 10",
+        "rclick 1 b",
+        "dblclick",
+        "menu Nope1",
+        "menu",
+        "ok 1",
+        "dump now",
+        "type",
+        "lose 13",
+        "lose -1",
+        "shot",
+        // numbers beyond signed 32 bits, a wait's included
+        "wait 2147483648",
+        "wait 9223372036854775807",
+        "click 2147483648 0",
+        "lose 4294967296",
     };
     for (const std::string& line : bad) {
         SCOPED_TRACE(line);
@@ -41,6 +62,37 @@ TEST_F(RunnerTest, MalformedLineEndsTheRunAfterTheLinesBeforeIt) {
         EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
     }
+}
+
+TEST_F(RunnerTest, KeysTypeANameAsAKeyboardDoes) {
+    // The tenth value is the lowest there is: the game over that nobody steers away from
+    // opens the name entry, and the keys type into it.
+    simtest::WriteFile(dir.Path() / "Vostrel.qwe",
+                       "9\r\n8\r\n7\r\n6\r\n5\r\n4\r\n3\r\n2\r\n1\r\n-2147483648\r\n"
+                       "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n");
+    simtest::RunResult r = simtest::RunScript(
+        dir.Path(), "menu New1\nwait 90000\ndump\nkey 90\nkey 79\nkey 32\nkey 49\ndump\nkey 13\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = Lines(r.out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(json::parse(out[0])["Focus"], "HighText");
+    EXPECT_EQ(json::parse(out[1])["HighText"], "zo 1");
+    EXPECT_NE(simtest::ReadFile(dir.Path() / "Vostrel.qwe").find("zo 1\r\n"), std::string::npos);
+}
+
+TEST_F(RunnerTest, PressesNoPointerCanMakeDoNothing) {
+    // At 640 x 480 the button bar lies below the window and (100, 30) on the menu bar.
+    simtest::RunResult r =
+        simtest::RunScript(dir.Path(),
+                           "click 247 527\nclick 100 30\ndblclick 2147483647 2147483647\n"
+                           "click -2147483648 -2147483648\ndump\n",
+                           {"--screen", "640x480"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = Lines(r.out);
+    ASSERT_EQ(out.size(), 1u);
+    json d = json::parse(out[0]);
+    EXPECT_EQ(d["Lives"], 0);
+    EXPECT_TRUE(d["Focus"].is_null());
 }
 
 TEST_F(RunnerTest, MalformedCommandLineExits2) {
