@@ -1,6 +1,9 @@
 #pragma once
 // The application: one thread that delivers events, timer ticks and paints one at a time,
 // shows message boxes inside the window, and shows the error box for what escapes a handler.
+// Its parts, each in its own source: the timers (timer_queue), the menu bar (menu_bar), the
+// message boxes (message_boxes), where input goes (input_router) and what must be repainted
+// (dirty_region); this file is the loop that ties them together.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,29 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/dirty_region.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/host/host.h"
+#include "platform/ui/input_router.h"
+#include "platform/ui/menu_bar.h"
+#include "platform/ui/message_boxes.h"
 #include "platform/ui/picture_decoder.h"
 #include "platform/ui/text_renderer.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/timer_queue.h"
 
 namespace ui {
-
-enum class BoxIcon { None, Information, Error };
-
-struct MessageBoxState {
-    std::string text;  // code page 1252, as shown
-    std::string caption;
-    BoxIcon icon = BoxIcon::None;
-};
 
 class Application {
   public:
     // VOSTREL_TRACE_TIMERS=FILE in the environment records every timer tick (timer, due
     // time, the time it fired, in the host's microseconds) and writes them to FILE when the
-    // application ends.
-    // Text and pictures are not the host's: the program hands over the ones of its platform.
+    // application ends. Text and pictures are not the host's: the program hands over the ones of
+    // its platform.
     Application(host::Host& host, TextRenderer& text, PictureDecoder decodePicture);
     ~Application();
 
@@ -48,11 +48,12 @@ class Application {
     void SetTitle(std::string t) { title_ = std::move(t); }
 
     // The time handlers run at: during a tick, its due time; otherwise the clock.
-    std::uint64_t Now();
+    std::uint64_t Now() const { return timers_.Now(); }
 
     // Shows the main form's window, with the form's icon, activates it and starts the timers
     // at the current time.
     void Start(Form& mainForm);
+    Form* MainForm() const { return mainForm_; }
     // Runs the message loop until Terminate: a repaint, then RunOnce after RunOnce.
     void Run();
     // One step of the loop: waits for the next event or the next due tick, delivers the event,
@@ -68,7 +69,7 @@ class Application {
     // sees Now() as its tick's due time. Ticks fall due at the same millisecond in the order
     // the timers were created.
     void RunTimersUntil(std::uint64_t until);
-    std::optional<std::uint64_t> NextDue() const;
+    std::optional<std::uint64_t> NextDue() const { return timers_.NextDue(); }
 
     // Runs fn; an exception escaping it is shown in the error box and goes no further.
     void Guard(const std::function<void()>& fn);
@@ -79,26 +80,20 @@ class Application {
     // A modal box with an OK button, drawn in the window; input goes only to it while it is
     // open, and the timers keep firing.
     void MessageBox(const std::string& text, const std::string& caption, BoxIcon icon);
-    const std::vector<MessageBoxState>& Boxes() const { return boxes_; }
+    const std::vector<MessageBoxState>& Boxes() const { return boxes_.Boxes(); }
     // Presses OK on the topmost box.
-    void PressOk();
+    void PressOk() { boxes_.PressOk(); }
+    MessageBoxStack& MessageBoxes() { return boxes_; }
 
-    // Menus: opening a bar item runs its opening handler first. From the keyboard the menus
-    // work as on the desktop: Alt+letter opens that menu with its first enabled item
-    // highlighted; F10, or Alt pressed and released alone, selects the bar without opening a
-    // menu (Down or Enter then opens it); Left and Right move between menus; Escape steps
-    // back one level (open menu, selected bar, no menu).
-    void OpenMenu(MenuItem* barItem);
-    // Leaves the menus altogether.
-    void CloseMenu();
-    MenuItem* OpenMenuItem() const { return openMenu_; }
-    // The highlighted item of the open menu (-1 for none), and the selected bar item while
-    // the bar is selected with no menu open (-1 otherwise).
-    int HighlightedItem() const { return menuHot_; }
-    int SelectedBarItem() const { return openMenu_ ? -1 : barHot_; }
-    bool MenuMode() const { return openMenu_ || barHot_ >= 0; }
-    // Chooses an item of the open menu; a disabled one closes the menu and does nothing.
-    void ChooseMenuItem(MenuItem* item);
+    // The menus, as menu_bar.h describes them.
+    void OpenMenu(MenuItem* barItem) { menus_.Open(barItem); }
+    void CloseMenu() { menus_.Close(); }
+    MenuItem* OpenMenuItem() const { return menus_.OpenItem(); }
+    int HighlightedItem() const { return menus_.HighlightedItem(); }
+    int SelectedBarItem() const { return menus_.SelectedBarItem(); }
+    bool MenuMode() const { return menus_.MenuMode(); }
+    void ChooseMenuItem(MenuItem* item) { menus_.Choose(item); }
+    MenuBar& Menus() { return menus_; }
 
     // Painting.
     void InvalidateRect(const host::Rect& r);
@@ -110,38 +105,21 @@ class Application {
     Framebuffer& Frame() { return frame_; }
     void WindowResized(int w, int h);
 
-    // The form tells of every move of its focus; text input is on while an enabled edit box
-    // has it.
-    void FocusChanged(WinControl* focused);
-    bool TextInputOn() const { return textInput_; }
+    // The form tells of every move of its focus; text input is on while an enabled control
+    // that takes text has it.
+    void FocusChanged(WinControl* focused) { input_.FocusChanged(focused); }
+    bool TextInputOn() const { return input_.TextInputOn(); }
 
     // Timers register themselves here.
-    void AddTimer(Timer* t);
-    void RemoveTimer(Timer* t);
+    void AddTimer(Timer* t) { timers_.Add(t); }
+    void RemoveTimer(Timer* t) { timers_.Remove(t); }
     bool Started() const { return started_; }
 
   private:
     // Whether this step leaves its changes for the next tick's repaint.
     bool HoldRepaint();
     void PaintRect(const host::Rect& r);
-    void PaintMenuBar(Canvas& c);
-    void PaintMenuPopup(Canvas& c);
-    void PaintBoxes(Canvas& c);
-    host::Rect MenuBarItemRect(std::size_t index);
-    host::Rect PopupRect();
-    host::Rect PopupItemRect(std::size_t index);
-    host::Rect BoxRect(std::size_t index);
-    host::Rect BoxOkRect(std::size_t index);
-    void MouseDown(const host::Event& e);
-    void MouseUp(const host::Event& e);
-    void MouseMove(const host::Event& e);
-    void KeyDown(const host::Event& e);
-    void KeyUp(const host::Event& e);
-    int BarIndex(const MenuItem* barItem) const;
-    MenuItem* BarItemForKey(std::uint16_t key) const;
-    void SelectMenuBar(int index);
-    void OpenMenuByKey(int index);
-    void UpdateCursor(int x, int y);
+    host::Rect Bounds() const { return {0, 0, frame_.width, frame_.height}; }
 
     host::Host& host_;
     TextRenderer& text_;
@@ -150,23 +128,13 @@ class Application {
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
     bool started_ = false;
-    std::optional<std::uint64_t> tickTime_;
-    std::vector<Timer*> timers_;
-    std::vector<MessageBoxState> boxes_;
-    MenuItem* openMenu_ = nullptr;
-    int menuHot_ = -1;
-    int barHot_ = -1;              // the selected bar item, with no menu open
-    bool altAlone_ = false;        // Alt is down and nothing else has been pressed since
-    Control* captured_ = nullptr;  // the object that took the press
-    host::MouseButton capturedButton_ = host::MouseButton::Left;
-    int capturedClicks_ = 1;
-    bool boxOkDown_ = false;
-    bool textInput_ = false;
+    TimerQueue timers_;
+    MessageBoxStack boxes_{*this};
+    MenuBar menus_{*this};
+    InputRouter input_{*this};
     Framebuffer frame_;
-    std::vector<host::Rect> dirty_;
+    DirtyRegion dirty_;
     std::optional<std::uint64_t> heldSinceUs_;  // since when changes wait for a repaint
-    struct TimerTrace;
-    std::unique_ptr<TimerTrace> timerTrace_;
 };
 
 }  // namespace ui

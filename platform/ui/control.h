@@ -81,6 +81,10 @@ class Control : public Component {
     virtual void MouseDown(host::MouseButton button, int clicks, int x, int y);
     virtual void MouseUp(host::MouseButton button, int x, int y, bool inside);
     virtual void Click();
+    // What the routing asks of the control: whether a press on it gives it the focus (when it
+    // can take it), and whether the second press of a double click clicks it too.
+    virtual bool FocusOnPress() const { return false; }
+    virtual bool ClickOnEveryPress() const { return false; }
     virtual void FontChanged() {}
     // The parent is going away; forget it without touching it.
     void DetachFromParent() {
@@ -146,6 +150,12 @@ class WinControl : public Control {
     virtual void KeyDown(std::uint16_t& key, unsigned shift);
     virtual void KeyUp(std::uint16_t& key, unsigned shift);
     virtual void TextInput(const std::string& cp1252);
+    // Whether the host's text input (an input method, an on-screen keyboard) is on while this
+    // control has the focus and is enabled.
+    virtual bool TakesTextInput() const { return false; }
+    // Whether the arrow keys, while this control has the focus, move the focus among its
+    // neighbours instead of reaching it.
+    virtual bool ArrowsMoveFocus() const { return false; }
     // Called when this control gets the focus; byMouse when a press gave it.
     virtual void FocusGained(bool byMouse) {
         (void)byMouse;

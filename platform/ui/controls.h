@@ -83,6 +83,11 @@ class Button : public WinControl {
     explicit Button(Component* owner);
     const char* ClassName() const override { return "TButton"; }
     bool CanFocus() const override;
+    // A push button takes the focus when pressed and counts every press.
+    bool FocusOnPress() const override { return true; }
+    bool ClickOnEveryPress() const override { return true; }
+    // A button takes no arrows: they move the focus among its neighbours, as in a dialog.
+    bool ArrowsMoveFocus() const override { return true; }
     void MouseDown(host::MouseButton button, int clicks, int x, int y) override;
     void MouseUp(host::MouseButton button, int x, int y, bool inside) override;
     void KeyDown(std::uint16_t& key, unsigned shift) override;
@@ -129,6 +134,8 @@ class Edit : public WinControl {
     int SelStart() const { return selStart_; }
     int SelLength() const { return selLength_; }
     bool CanFocus() const override;
+    bool FocusOnPress() const override { return true; }
+    bool TakesTextInput() const override { return true; }
     void FocusGained(bool byMouse) override;
     void MouseDown(host::MouseButton button, int clicks, int x, int y) override;
     void KeyDown(std::uint16_t& key, unsigned shift) override;

@@ -140,9 +140,9 @@ void Form::RouteKeyDown(std::uint16_t key, unsigned shift) {
         SelectNext((shift & host::kShift) == 0);
         return;
     }
-    // A button takes no arrows: they move the focus among its neighbours, as in a dialog.
-    if (dynamic_cast<Button*>(active_) && (key == host::vk::Left || key == host::vk::Up ||
-                                           key == host::vk::Right || key == host::vk::Down)) {
+    if (active_ && active_->ArrowsMoveFocus() &&
+        (key == host::vk::Left || key == host::vk::Up || key == host::vk::Right ||
+         key == host::vk::Down)) {
         SelectSibling(key == host::vk::Right || key == host::vk::Down);
         return;
     }

@@ -11,6 +11,14 @@
 
 namespace ui {
 
+Font SystemFont() {
+    Font f;
+    f.name = "MS Sans Serif";
+    f.pixelHeight = 11;
+    f.color = clWindowText;
+    return f;
+}
+
 std::uint32_t ResolveColor(Color c) {
     if ((c & 0xFF000000u) != 0xFF000000u) return c & 0xFFFFFF;
     switch (c) {

@@ -38,6 +38,9 @@ class Font : public Persistent {
                      ReaderContext& context) override;
 };
 
+// The font of the menus and the message boxes.
+Font SystemFont();
+
 // A picture: an immutable bitmap shared by the copies made of it, and the name of where it
 // came from ("form" for one given in the form description, else the template's name).
 class Picture {
@@ -70,6 +73,9 @@ inline host::Rect Union(const host::Rect& a, const host::Rect& b) {
 inline bool Overlaps(const host::Rect& a, const host::Rect& b) {
     return a.x < 0LL + b.x + b.w && b.x < 0LL + a.x + a.w && a.y < 0LL + b.y + b.h &&
            b.y < 0LL + a.y + a.h;
+}
+inline bool Contains(const host::Rect& r, int x, int y) {
+    return r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h;
 }
 
 // A frame of pixels the size of the window.

@@ -1,0 +1,127 @@
+#include "platform/ui/input_router.h"
+
+#include <exception>
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+namespace ui {
+
+void InputRouter::MouseDown(const host::Event& e) {
+    Form& form = *app_.MainForm();
+    // No pointer presses outside the window; such a press reaches nothing.
+    if (!Contains({0, 0, form.Width(), form.Height()}, e.x, e.y)) return;
+    app_.Menus().OtherInput();
+    if (app_.MessageBoxes().Open()) {
+        app_.MessageBoxes().MouseDown(e);
+        return;
+    }
+    if (app_.Menus().MouseDown(e)) return;
+    Control* target = form.ControlAtPoint(e.x, e.y - form.ClientTop());
+    if (!target || (target->IsWindowed() && !target->Enabled())) return;
+    host::Rect r = target->ScreenRect();
+    int lx = e.x - r.x, ly = e.y - r.y;
+    if (target->IsWindowed() && target != &form && target->FocusOnPress()) {
+        auto* w = static_cast<WinControl*>(target);
+        if (w->CanFocus()) {
+            try {
+                form.SetFocusedControl(w, true);
+            } catch (const std::exception& ex) {
+                app_.ShowException(ex);
+                return;
+            }
+        }
+    }
+    int button = e.button == host::MouseButton::Left    ? 0
+                 : e.button == host::MouseButton::Right ? 1
+                                                        : 2;
+    unsigned shift = e.shift | (e.clicks >= 2 ? ssDouble : 0);
+    app_.Guard([&] {
+        if (target->OnMouseDown) target->OnMouseDown(target, button, shift, lx, ly);
+    });
+    app_.Guard([&] { target->MouseDown(e.button, e.clicks, lx, ly); });
+    captured_ = target;
+    capturedButton_ = e.button;
+    capturedClicks_ = e.clicks;
+}
+
+void InputRouter::MouseUp(const host::Event& e) {
+    if (app_.MessageBoxes().Open()) {
+        app_.MessageBoxes().MouseUp(e);
+        captured_ = nullptr;
+        return;
+    }
+    if (app_.Menus().OpenItem()) {
+        app_.Menus().MouseUp(e);
+        return;
+    }
+    Control* target = captured_;
+    if (!target || e.button != capturedButton_) return;
+    captured_ = nullptr;
+    host::Rect r = target->ScreenRect();
+    bool inside = Contains(r, e.x, e.y) && target->Showing();
+    app_.Guard([&] { target->MouseUp(e.button, e.x - r.x, e.y - r.y, inside); });
+    // The second press of a double click is a double click, not a click, unless the control
+    // counts every press.
+    bool clicks = capturedClicks_ == 1 || target->ClickOnEveryPress();
+    if (e.button == host::MouseButton::Left && inside && clicks && target->Enabled()) {
+        app_.Guard([&] { target->Click(); });
+    }
+}
+
+void InputRouter::MouseMove(const host::Event& e) {
+    app_.Menus().MouseMove(e);
+    UpdateCursor(e.x, e.y);
+}
+
+void InputRouter::UpdateCursor(int x, int y) {
+    Form& form = *app_.MainForm();
+    host::CursorShape shape = host::CursorShape::Arrow;
+    if (!app_.MessageBoxes().Open() && !app_.Menus().OpenItem() && y >= form.ClientTop()) {
+        Control* c = form.ControlAtPoint(x, y - form.ClientTop());
+        for (; c; c = c->Parent()) {
+            if (c->GetCursor() == Cursor::Default) continue;
+            shape = c->GetCursor() == Cursor::Crosshair ? host::CursorShape::Crosshair
+                    : c->GetCursor() == Cursor::IBeam   ? host::CursorShape::IBeam
+                                                        : host::CursorShape::Arrow;
+            break;
+        }
+    }
+    app_.Host().SetCursor(shape);
+}
+
+void InputRouter::KeyDown(const host::Event& e) {
+    if (app_.MessageBoxes().Open()) {
+        app_.MessageBoxes().KeyDown(e);
+        return;
+    }
+    if (app_.Menus().KeyDown(e)) return;
+    Form& form = *app_.MainForm();
+    app_.Guard([&] { form.RouteKeyDown(e.key, e.shift); });
+}
+
+void InputRouter::KeyUp(const host::Event& e) {
+    if (app_.MessageBoxes().Open()) return;
+    if (app_.Menus().KeyUp(e)) return;
+    Form& form = *app_.MainForm();
+    app_.Guard([&] { form.RouteKeyUp(e.key, e.shift); });
+}
+
+void InputRouter::TextInput(const host::Event& e) {
+    if (app_.MessageBoxes().Open() || app_.Menus().MenuMode() || (e.shift & host::kAlt)) return;
+    Form& form = *app_.MainForm();
+    app_.Guard([&] { form.RouteText(Utf8ToCp1252(e.text)); });
+}
+
+void InputRouter::FocusChanged(WinControl* focused) {
+    const bool want = focused && focused->Enabled() && focused->TakesTextInput();
+    if (want == textInput_) return;
+    textInput_ = want;
+    if (want) {
+        app_.Host().StartTextInput();
+    } else {
+        app_.Host().StopTextInput();
+    }
+}
+
+}  // namespace ui

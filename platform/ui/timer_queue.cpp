@@ -1,0 +1,90 @@
+#include "platform/ui/timer_queue.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ui/host/host.h"
+#include "platform/ui/timer.h"
+
+namespace ui {
+
+struct TimerQueue::Trace {
+    struct Tick {
+        const Timer* timer;
+        unsigned intervalMs;
+        std::uint64_t dueUs, firedUs;
+        std::uint64_t skipped;  // ticks left out because this one fired a whole period late
+    };
+    std::string path;
+    std::vector<Tick> ticks;
+    std::map<const Timer*, std::string> names;
+};
+
+TimerQueue::TimerQueue(host::Host& host) : host_(host) {
+    if (const char* path = std::getenv("VOSTREL_TRACE_TIMERS"); path && *path) {
+        trace_ = std::make_unique<Trace>();
+        trace_->path = path;
+        trace_->ticks.reserve(1 << 16);
+    }
+}
+
+TimerQueue::~TimerQueue() {
+    if (!trace_) return;
+    if (std::FILE* f = std::fopen(trace_->path.c_str(), "w")) {
+        std::fprintf(f, "timer interval_ms due_us fired_us skipped\n");
+        for (const Trace::Tick& t : trace_->ticks) {
+            const std::string& name = trace_->names[t.timer];
+            std::fprintf(f, "%s %u %llu %llu %llu\n", name.empty() ? "-" : name.c_str(),
+                         t.intervalMs, static_cast<unsigned long long>(t.dueUs),
+                         static_cast<unsigned long long>(t.firedUs),
+                         static_cast<unsigned long long>(t.skipped));
+        }
+        std::fclose(f);
+    }
+}
+
+void TimerQueue::Remove(Timer* t) {
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
+}
+
+void TimerQueue::Start(std::uint64_t now) {
+    for (Timer* t : timers_) t->Start(now);
+}
+
+std::uint64_t TimerQueue::Now() const { return tickTime_ ? *tickTime_ : host_.NowMs(); }
+
+std::optional<std::uint64_t> TimerQueue::NextDue() const {
+    std::optional<std::uint64_t> best;
+    for (const Timer* t : timers_) {
+        if (t->Due() && (!best || *t->Due() < *best)) best = t->Due();
+    }
+    return best;
+}
+
+void TimerQueue::RunUntil(std::uint64_t until, const std::function<bool()>& goOn,
+                          const std::function<void(const std::function<void()>&)>& fire) {
+    while (goOn()) {
+        Timer* next = nullptr;
+        for (Timer* t : timers_) {
+            if (!t->Due() || *t->Due() > until) continue;
+            if (!next || *t->Due() < *next->Due() ||
+                (*t->Due() == *next->Due() && t->Order() < next->Order()))
+                next = t;
+        }
+        if (!next) break;
+        std::uint64_t due = *next->Due();
+        tickTime_ = due;
+        std::uint64_t now = std::max(due, host_.NowMs());
+        if (trace_) {
+            const unsigned interval = next->Interval();
+            trace_->ticks.push_back(
+                {next, interval, due * 1000, host_.NowUs(), interval ? (now - due) / interval : 0});
+            trace_->names.try_emplace(next, next->Name());
+        }
+        fire([&] { next->Fire(due, now); });
+        tickTime_.reset();
+    }
+}
+
+}  // namespace ui
