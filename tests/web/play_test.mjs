@@ -68,6 +68,22 @@ try {
   console.log(`first frame ${first.firstFrameMs.toFixed(0)} ms after the page began to load`);
   check('no sound before the player does anything', first.audio === null, String(first.audio));
 
+  // What stops the program shows on the page: here the game's code arrives broken.
+  const broken = await browser.newPage();
+  await broken.setRequestInterception(true);
+  broken.on('request', (r) =>
+    r.url().endsWith('.wasm') ? r.respond({ status: 200, contentType: 'application/wasm', body: 'not a program' })
+      : r.continue());
+  await open(broken, server.url);
+  const stopped = await broken.evaluate(() => ({
+    ...window.vostrel,
+    line: document.getElementById('line').textContent,
+    shown: getComputedStyle(document.getElementById('line')).display !== 'none',
+  }));
+  check('an error that stops the game is shown on the page', stopped.ended && stopped.shown &&
+    /stopped/.test(stopped.line), stopped.line);
+  await broken.close();
+
   // A big window enlarges the form by a whole factor; a smaller one then gets a form of its
   // own size with the game screen centred again, as a resized desktop window does.
   const big = await browser.newPage();
