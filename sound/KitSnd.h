@@ -116,7 +116,7 @@ class TKitAudio : public ui::Component {
     // dump lists these.
     std::function<void(const char* op, int index)> Trace;
 
-    // The device, once Initialize has opened it: the headless host drives it with AdvanceMs.
+    // The device, once Initialize has opened it: vostrel-sim moves it on with AdvanceMs.
     ds::Device* DirectSound() const { return device_.get(); }
     // Marks sound i's present device buffer lost (vostrel-sim's "lose N"); Sound(i)'s rules.
     void LoseBuffer(int i);

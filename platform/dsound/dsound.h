@@ -213,7 +213,7 @@ class Device {
     void Mix(std::int16_t* out, std::size_t frames);
     // Lets virtual time pass for an output end without a clock of its own (silent, capturing):
     // the buffers move on by that many milliseconds of output, so that sounds end and can be
-    // played again as on a real device. The headless host calls it as its clock advances,
+    // played again as on a real device. vostrel-sim calls it as it moves its virtual clock,
     // before it runs what falls due at the new time. An end with its own clock (SDL) ignores
     // it. Fractions of an output frame are carried over, so many small steps add up exactly.
     void AdvanceMs(std::uint32_t ms);

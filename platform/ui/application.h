@@ -63,7 +63,7 @@ class Application {
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
 
-    // One event from the host, routed as the platform routes input.
+    // One event from the host; input goes where input_router.h says.
     void HandleEvent(const host::Event& event);
     // Fires, in due order, every timer tick due up to and including `until`; each handler
     // sees Now() as its tick's due time. Ticks fall due at the same millisecond in the order

@@ -66,25 +66,29 @@ void CheckSet(const PropValue& v, std::initializer_list<std::string_view> names)
     }
 }
 
-NotifyEvent AsNotify(const PropValue& v, ReaderContext& context) {
+namespace {
+
+template <class Event>
+Event AsMethod(const PropValue& v, ReaderContext& context,
+               Event (ReaderContext::*find)(const std::string&)) {
     if (v.kind != PropValue::Kind::Ident) Invalid();
-    NotifyEvent event = context.FindNotifyMethod(v.text);
+    Event event = (context.*find)(v.text);
     if (!event) NoMethod(v.text, context);
     return event;
+}
+
+}  // namespace
+
+NotifyEvent AsNotify(const PropValue& v, ReaderContext& context) {
+    return AsMethod(v, context, &ReaderContext::FindNotifyMethod);
 }
 
 KeyEvent AsKey(const PropValue& v, ReaderContext& context) {
-    if (v.kind != PropValue::Kind::Ident) Invalid();
-    KeyEvent event = context.FindKeyMethod(v.text);
-    if (!event) NoMethod(v.text, context);
-    return event;
+    return AsMethod(v, context, &ReaderContext::FindKeyMethod);
 }
 
 MouseEvent AsMouse(const PropValue& v, ReaderContext& context) {
-    if (v.kind != PropValue::Kind::Ident) Invalid();
-    MouseEvent event = context.FindMouseMethod(v.text);
-    if (!event) NoMethod(v.text, context);
-    return event;
+    return AsMethod(v, context, &ReaderContext::FindMouseMethod);
 }
 
 Picture ResourcePicture(const PropValue& v, ReaderContext& context) {

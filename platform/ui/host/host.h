@@ -1,8 +1,9 @@
 #pragma once
 // The seam to the operating system, owned by the layer that uses it: only what differs from
-// one host to the next (the window, input, the clock). The ends live elsewhere: the SDL host
-// (a real window, input, wall clock) and the headless host (no window, a virtual clock). The
-// message loop lives above this seam and is the same for every host.
+// one host to the next (the window, input, the clock). The ends live in platform/host: the SDL
+// host (a real window, input, wall clock), the browser's host (a canvas in the page) and the
+// headless host (no window, a virtual clock). The message loop lives above this seam and is
+// the same for every host.
 #include <cstdint>
 #include <memory>
 #include <optional>
