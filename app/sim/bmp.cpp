@@ -1,7 +1,9 @@
 #include "app/sim/bmp.h"
 
-#include <fstream>
-#include <memory>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "app/sim/script.h"
 #include "platform/rtl/bmp_writer.h"
@@ -24,16 +26,25 @@ std::vector<std::uint8_t> EncodeBmp24(const ui::Framebuffer& frame) {
 }
 
 void WriteBmp24(const std::string& path, const ui::Framebuffer& frame) {
-    // Left unfilled: every byte gets written, and a shot is a few megabytes.
+    // A shot is a few megabytes and scripts take many: one buffer for them all, left unfilled
+    // (every byte gets written), and the file written over in place rather than truncated
+    // first, so that a shot taken again under the same name reuses the file's pages.
+    static std::vector<std::uint8_t> bytes;
     const rtl::BmpImage image = Image(frame);
     const std::size_t size = rtl::BmpFileSize(image);
-    std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
-    rtl::EncodeBmpInto(image, bytes.get());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(size));
-    if (file) file.close();
-    if (!file) throw ScriptError("cannot write '" + path + "'");
+    if (bytes.size() < size) bytes = std::vector<std::uint8_t>(size);
+    rtl::EncodeBmpInto(image, bytes.data());
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < size;) {
+        const ssize_t n = write(fd, bytes.data() + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ftruncate(fd, static_cast<off_t>(size)) == 0;
+    if (fd >= 0 && close(fd) != 0) ok = false;
+    if (!ok) throw ScriptError("cannot write '" + path + "'");
 }
 
 }  // namespace sim

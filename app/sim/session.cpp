@@ -493,7 +493,8 @@ void SimSession::RecordSound(const char* op, int index) {
 }
 
 void SimSession::Shot(const std::string& path) {
-    app_->PaintAll();
+    // The frame holds the last shot; only what changed since needs painting again.
+    app_->PaintChanged();
     WriteBmp24(path, app_->Frame());
 }
 

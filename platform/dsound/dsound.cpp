@@ -337,7 +337,8 @@ void Device::Forget(Buffer* buffer) {
 void Device::Mix(std::int16_t* out, std::size_t frames) {
     std::lock_guard lock(mutex_);
     if (!out) {
-        for (Buffer* b : buffers_) b->Advance(frames);
+        for (Buffer* b : buffers_)
+            if (b->playing_) b->Advance(frames);
         return;
     }
     // Nothing plays: silence, without touching a sound.

@@ -128,6 +128,9 @@ void Application::HandleEvent(const host::Event& e) {
 // --- painting ---
 
 void Application::WindowResized(int w, int h) {
+    // Before the window is shown the description sets sizes one after the other; the frame is
+    // made once, at Start, for the last of them.
+    if (!started_) return;
     frame_.Resize(w, h);
     InvalidateAll();
 }
@@ -137,10 +140,15 @@ void Application::InvalidateRect(const host::Rect& r) { dirty_.Add(r, Bounds());
 void Application::InvalidateAll() { dirty_.SetAll(Bounds()); }
 
 void Application::Repaint() {
-    if (dirty_.Empty() || !mainForm_) return;
+    const std::vector<host::Rect> rects = PaintChanged();
+    if (!rects.empty()) host_.Present(frame_.pixels, {frame_.width, frame_.height}, rects);
+}
+
+std::vector<host::Rect> Application::PaintChanged() {
+    if (dirty_.Empty() || !mainForm_) return {};
     const std::vector<host::Rect> rects = dirty_.Take();
     for (const host::Rect& r : rects) PaintRect(r);
-    host_.Present(frame_.pixels, {frame_.width, frame_.height}, rects);
+    return rects;
 }
 
 void Application::PaintAll() {

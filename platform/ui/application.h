@@ -100,6 +100,8 @@ class Application {
     void InvalidateAll();
     // Repaints what changed into the frame and presents it.
     void Repaint();
+    // Repaints what changed into the frame, presenting nothing; returns the areas painted.
+    std::vector<host::Rect> PaintChanged();
     // Paints the whole window into the frame (no presenting).
     void PaintAll();
     Framebuffer& Frame() { return frame_; }

@@ -40,7 +40,14 @@ void Control::InheritFont() {
 void Control::SetBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     Form* form = GetForm();
-    const host::Rect before = form ? VisibleRect() : host::Rect{};
+    // The parent's placement stands while this control moves (only its children's changes).
+    const WinControl::Placement* p = parent_ ? &parent_->ChildPlacement() : nullptr;
+    auto visible = [&] {
+        if (!p) return VisibleRect();
+        const host::Rect r{p->x + left_, p->y + top_, width_, height_};
+        return p->clipped ? Intersect(r, p->clip) : r;
+    };
+    const host::Rect before = form ? visible() : host::Rect{};
     left_ = left;
     top_ = top;
     width_ = width;
@@ -49,7 +56,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
     if (!form) return;
     // A sprite's step overlaps where it was: one rectangle for both, as repainting would
     // merge them anyway.
-    const host::Rect after = VisibleRect();
+    const host::Rect after = visible();
     if (Overlaps(before, after)) {
         form->App().InvalidateRect(Union(before, after));
     } else {
@@ -136,8 +143,7 @@ WinControl::~WinControl() {
     for (Control* c : children_) c->DetachFromParent();
 }
 
-const WinControl::Placement& WinControl::ChildPlacement() const {
-    if (placed_) return placement_;
+const WinControl::Placement& WinControl::Place() const {
     if (Form* form = const_cast<WinControl*>(this)->AsForm()) {
         placement_ = {0, form->ClientTop(), {}, false, form};
     } else {

@@ -189,7 +189,7 @@ class WinControl : public Control {
         bool clipped = false;
         Form* rootForm = nullptr;  // the top of the parent chain, when that is a form
     };
-    const Placement& ChildPlacement() const;
+    const Placement& ChildPlacement() const { return placed_ ? placement_ : Place(); }
 
   protected:
     void Replaced() override;
@@ -205,6 +205,7 @@ class WinControl : public Control {
     Align align_ = Align::None;
 
   private:
+    const Placement& Place() const;
     mutable Placement placement_;
     mutable bool placed_ = false;
 };
