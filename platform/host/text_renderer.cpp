@@ -196,6 +196,10 @@ struct TtfTextRenderer::Impl {
         if (face.syntheticBold) style |= TTF_STYLE_BOLD;
         if (face.syntheticItalic) style |= TTF_STYLE_ITALIC;
         TTF_SetFontStyle(font, style);
+        // Hinted to the pixel grid as the screens of the game's day drew small text: crisper
+        // stems, and advances as narrow as the captions were laid out for (the help panel's
+        // longest line keeps its margin on the right).
+        TTF_SetFontHinting(font, TTF_HINTING_MONO);
         return open.emplace(key, std::unique_ptr<TTF_Font, FontDeleter>(font)).first->second.get();
     }
 

@@ -6,7 +6,8 @@ start_x() {  # start_x WORKDIR [WIDTHxHEIGHT]   (1024x768 unless given)
     mkdir -p "$WORK"
     rm -f "$WORK"/*.png "$WORK/display"
     # Xvfb picks a free display itself and writes its number when it is ready.
-    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp 3>"$WORK/display" \
+    # -noreset: a game that quits leaves the server up for the next one at once.
+    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" \
         >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do [[ -s $WORK/display ]] && break; sleep 0.1; done

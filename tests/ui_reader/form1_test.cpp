@@ -357,6 +357,29 @@ TEST_F(Form1Test, GivesPanelsAndTextsTheirLook) {
     EXPECT_EQ(Get<ui::Edit>("HighText")->Text(), "");
 }
 
+TEST_F(Form1Test, EveryCaptionFitsItsControlWithTheStandInFonts) {
+    // A label ends at least as far inside its parent's right edge as it starts from the left
+    // (8 px at most asked); a button's or a panel's caption keeps clear of its edges.
+    Load();
+    bool helpLine = false;
+    for (ui::Component* c : form->Components()) {
+        auto* control = dynamic_cast<ui::Control*>(c);
+        if (!control || control->Caption().empty() || !control->Parent()) continue;
+        SCOPED_TRACE(c->Name() + " '" + control->Caption() + "'");
+        const host::Size text = app.TextExtent(control->GetFont(), control->Caption());
+        if (dynamic_cast<ui::Label*>(control)) {
+            const ui::Control& parent = *control->Parent();
+            EXPECT_GE(parent.Width() - (control->Left() + text.w), std::min(control->Left(), 8));
+            EXPECT_LE(control->Top() + text.h, parent.Height());
+        } else {
+            EXPECT_LE(text.w + 8, control->Width());
+            EXPECT_LE(text.h + 4, control->Height());
+        }
+        helpLine |= c->Name() == "Label7";
+    }
+    EXPECT_TRUE(helpLine);
+}
+
 TEST_F(Form1Test, GivesTheWindowedControlsTheirTabOrder) {
     Load();
     const std::pair<const char*, int> orders[] = {
