@@ -136,24 +136,51 @@ void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, boo
     host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, dw, dh});
     if (r.Empty()) return;
     std::uint32_t key = picture.TransparentColor();
+    auto row = [&](int yy) {
+        return frame_.pixels.data() + static_cast<std::size_t>(yy) * frame_.width + r.x;
+    };
+    if (!stretch) {
+        // At its own size: each row a straight run of the picture's row.
+        for (int yy = r.y; yy < r.y + r.h; ++yy) {
+            const std::uint32_t* src = bmp.pixels.data() +
+                                       static_cast<std::size_t>(yy - (oy_ + y)) * bmp.width +
+                                       (r.x - (ox_ + x));
+            std::uint32_t* dst = row(yy);
+            if (transparent) {
+                for (int i = 0; i < r.w; ++i) {
+                    const std::uint32_t p = src[i] & 0xFFFFFF;
+                    dst[i] = p != key ? p : dst[i];
+                }
+            } else {
+                for (int i = 0; i < r.w; ++i) dst[i] = src[i] & 0xFFFFFF;
+            }
+        }
+        return;
+    }
     // Column map once per call: the stretch is nearest-neighbour.
     thread_local std::vector<int> cols;
     cols.resize(static_cast<std::size_t>(r.w));
     for (int i = 0; i < r.w; ++i) {
         int dx = r.x + i - (ox_ + x);
         cols[static_cast<std::size_t>(i)] =
-            stretch ? static_cast<int>(static_cast<long long>(dx) * bmp.width / w) : dx;
+            static_cast<int>(static_cast<long long>(dx) * bmp.width / w);
     }
+    int lastSy = -1;
     for (int yy = r.y; yy < r.y + r.h; ++yy) {
         int dy = yy - (oy_ + y);
-        int sy = stretch ? static_cast<int>(static_cast<long long>(dy) * bmp.height / h) : dy;
+        int sy = static_cast<int>(static_cast<long long>(dy) * bmp.height / h);
+        std::uint32_t* dst = row(yy);
+        // An opaque row from the same picture row as the one above is that row again.
+        if (!transparent && sy == lastSy) {
+            std::memcpy(dst, row(yy - 1), static_cast<std::size_t>(r.w) * sizeof *dst);
+            continue;
+        }
+        lastSy = sy;
         const std::uint32_t* src = bmp.pixels.data() + static_cast<std::size_t>(sy) * bmp.width;
-        std::uint32_t* dst =
-            frame_.pixels.data() + static_cast<std::size_t>(yy) * frame_.width + r.x;
         if (transparent) {
             for (int i = 0; i < r.w; ++i) {
-                std::uint32_t p = src[cols[static_cast<std::size_t>(i)]] & 0xFFFFFF;
-                if (p != key) dst[i] = p;
+                const std::uint32_t p = src[cols[static_cast<std::size_t>(i)]] & 0xFFFFFF;
+                dst[i] = p != key ? p : dst[i];
             }
         } else {
             for (int i = 0; i < r.w; ++i)
