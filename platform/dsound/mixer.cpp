@@ -28,8 +28,13 @@ void MixRun(const float* __restrict s, std::uint64_t position, std::uint64_t ste
             for (int k = 0; k < 4; ++k, position += step) p[k] = position;
             const float* q[4];
             for (int k = 0; k < 4; ++k) q[k] = s + (p[k] >> 32);
-            const __m128 a = _mm_setr_ps(q[0][0], q[1][0], q[2][0], q[3][0]);
-            const __m128 b = _mm_setr_ps(q[0][1], q[1][1], q[2][1], q[3][1]);
+            // Each frame's sample and the next as one 8-byte load, then split into the four
+            // samples and the four next ones.
+            const auto pair = [](const float* f) { return reinterpret_cast<const __m64*>(f); };
+            const __m128 p01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(q[0])), pair(q[1]));
+            const __m128 p23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(q[2])), pair(q[3]));
+            const __m128 a = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 b = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
             // The fraction's 32 bits as two exact halves: one rounding, as a direct conversion.
             const __m128i low = _mm_setr_epi32(
                 static_cast<int>(p[0] & 0xFFFFFFFFu), static_cast<int>(p[1] & 0xFFFFFFFFu),
