@@ -1,7 +1,7 @@
 #pragma once
 // Bakes binary files into a form description: each line of the form
 //     <indent><Property> = {@<name>}
-// becomes the class library's binary block, two hex digits a byte, 64 digits a line:
+// becomes the description's binary block, two hex digits a byte, 64 digits a line:
 //     <indent><Property> = {
 //     <indent>  53314C300D000000...
 //     <indent>  ...}
