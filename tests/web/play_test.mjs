@@ -133,14 +133,29 @@ try {
   check('the New Game button has its caption', count(s, 356, 650, 426, 668, ink) > 30);
   check('the lives box starts empty', count(s, 520, 132, 750, 156, (p) => !same(p, [192, 192, 192])) === 0);
 
-  // New Game from the button starts a game: the button bar goes, the lives box fills.
+  // New Game from the button starts a game: the button bar goes, the lives box fills, and the
+  // game's tune, mixed by the game, is what Web Audio plays.
+  await page.evaluate(() => {
+    const pull = Module._vostrel_audio;
+    window.loudest = 0;
+    Module._vostrel_audio = (frames) => {
+      const at = pull(frames);
+      if (at) {
+        for (const v of HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames))
+          window.loudest = Math.max(window.loudest, Math.abs(v));
+      }
+      return at;
+    };
+  });
   await page.mouse.click(391, 659);
   await sleep(400);
   s = await pixels(page);
   check('the button bar hides', same(s.at(391, 659), [0, 0, 0]), show(s.at(391, 659)));
   check('the lives box fills', count(s, 520, 132, 750, 156, (p) => !same(p, [192, 192, 192])) > 200);
   const audio = await page.evaluate(() => window.vostrel.audio);
-  check('the first click starts the sound', audio === 'running' || audio === 'suspended', String(audio));
+  check('the first click starts the sound', audio === 'running', String(audio));
+  const loudest = await page.evaluate(() => window.loudest);
+  check('Web Audio plays the mix of the new-game tune', loudest > 1000, `peak ${loudest}`);
 
   // Space drops a charge, which then sinks straight down.
   const before = charges(s).length;
