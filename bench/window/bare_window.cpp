@@ -11,6 +11,8 @@
 int main(int, char**) {
     const auto start = std::chrono::steady_clock::now();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    // The window surface as a shared-memory image, as the game draws it, not through OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* window = SDL_CreateWindow("Bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           1024, 768, SDL_WINDOW_BORDERLESS);
     if (!window) return 1;
