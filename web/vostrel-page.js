@@ -117,7 +117,9 @@
       const m = textCtx.measureText(text);
       const ascent = Math.ceil(m.fontBoundingBoxAscent);
       const descent = Math.ceil(m.fontBoundingBoxDescent);
-      return [text ? Math.ceil(m.width) : 0, ascent + descent];
+      let width = 0;
+      for (const ch of text) width += advance(ch);
+      return [width, ascent + descent];
     },
     renderText(css, text, alpha, w, h) {
       if (textCanvas.width < w) textCanvas.width = w;
@@ -127,7 +129,11 @@
       textCtx.fillStyle = '#fff';
       textCtx.textBaseline = 'alphabetic';
       const ascent = Math.ceil(textCtx.measureText(text).fontBoundingBoxAscent);
-      textCtx.fillText(text, 0, ascent);
+      let x = 0;
+      for (const ch of text) {
+        textCtx.fillText(ch, x, ascent);
+        x += advance(ch);
+      }
       const rgba = textCtx.getImageData(0, 0, w, h).data;
       for (let i = 0, n = w * h; i < n; ++i) HEAPU8[alpha + i] = rgba[4 * i + 3];
     },
@@ -137,6 +143,13 @@
       if (!on) closeAudio();
     },
   };
+
+  // Each character starts on a whole pixel and moves on by its whole-pixel advance, as the
+  // desktop's text hinted to the pixel grid does: captions are as wide as the desktop's and fit
+  // their controls. (textCtx.font is set by the caller.)
+  function advance(ch) {
+    return Math.floor(textCtx.measureText(ch).width + 0.25);
+  }
 
   // --- sound: the game's own mix, pulled by Web Audio once the player has clicked or typed ---
 

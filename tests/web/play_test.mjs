@@ -68,6 +68,15 @@ try {
   console.log(`first frame ${first.firstFrameMs.toFixed(0)} ms after the page began to load`);
   check('no sound before the player does anything', first.audio === null, String(first.audio));
 
+  // Captions fit their controls: the help panel's longest line ends well inside its edge.
+  await page.mouse.click(551, 659);
+  await sleep(400);
+  const help = await pixels(page);
+  const face = (p) => same(p, [192, 192, 192]);
+  check('Help opens its panel', face(help.at(380, 300)), show(help.at(380, 300)));
+  check("the help panel's longest line keeps its right margin",
+    count(help, 372, 308, 600, 322, (p) => !face(p)) > 100 && count(help, 622, 306, 629, 324, (p) => !face(p)) === 0);
+
   // What stops the program shows on the page: here the game's code arrives broken.
   const broken = await browser.newPage();
   await broken.setRequestInterception(true);
@@ -210,11 +219,9 @@ try {
         left = Math.min(left, x);
         right = Math.max(right, x);
       }
-  const width = await page.evaluate((line) => {
-    const c = document.createElement('canvas').getContext('2d');
-    c.font = 'bold 11px "Liberation Sans"';
-    return c.measureText(line).width;
-  }, lines[10 + Math.max(row, 0)] || '');
+  const width = await page.evaluate(
+    (line) => Module.page.measureText('bold 11px "Liberation Sans"', line)[0],
+    lines[10 + Math.max(row, 0)] || '');
   check('the panel lists the name', right >= 0 && Math.abs(right - left + 1 - width) <= 3,
     `ink ${right - left + 1} px, text ${width.toFixed(1)} px`);
 
