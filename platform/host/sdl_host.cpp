@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/sdl_keys.h"
+#include "platform/host/whole_scale.h"
 #include "platform/host/x11_wm.h"
 #include "platform/rtl/exception.h"
 
@@ -42,9 +43,6 @@ constexpr std::uint64_t kMaximizeWaitMs = 300;
 // The last part of a wait for a tick, slept to the microsecond instead of SDL's milliseconds.
 constexpr std::uint64_t kFinishUs = 2000;
 
-// The smallest screen, in frame pixels, that the automatic scale keeps.
-constexpr int kLeastWidth = 800, kLeastHeight = 600;
-
 // SDL falls back to drivers that show nothing when no real display opens; then the game
 // would run unseen. Why the real ones failed, as far as the environment tells.
 void RefuseInvisibleDisplay() {
@@ -72,7 +70,7 @@ int ScaleFor(int requested) {
     if (requested > 0) return requested;
     SDL_Rect screen{0, 0, 0, 0};
     if (SDL_GetDisplayBounds(0, &screen) != 0) return 1;
-    return std::max(1, std::min(screen.w / kLeastWidth, screen.h / kLeastHeight));
+    return WholeScaleFor({screen.w, screen.h});
 }
 
 }  // namespace

@@ -21,14 +21,7 @@ EM_JS(void, PageLine, (const char* text, int error),
 EM_JS(int, PageViewportWidth, (), { return Module.page.viewport()[0]; });
 EM_JS(int, PageViewportHeight, (), { return Module.page.viewport()[1]; });
 
-constexpr Size kLeastForm{800, 600};
-
 }  // namespace
-
-int WholeScaleFor(const Size& viewport) {
-    const int s = std::min(viewport.w / kLeastForm.w, viewport.h / kLeastForm.h);
-    return std::max(s, 1);
-}
 
 WebHost::WebHost()
     : start_(emscripten_get_now()), viewport_{PageViewportWidth(), PageViewportHeight()} {}

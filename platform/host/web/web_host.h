@@ -8,13 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host/whole_scale.h"
 #include "platform/ui/host/host.h"
 
 namespace host {
-
-// The largest whole scale at which a viewport of this size still holds an 800 x 600 form (at
-// least 1), as the desktop scales on big screens; the form gets the viewport divided by it.
-int WholeScaleFor(const Size& viewport);
 
 class WebHost : public Host {
   public:
