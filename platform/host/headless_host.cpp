@@ -6,11 +6,6 @@ HeadlessHost::HeadlessHost(Size screen) : screen_(screen) {}
 
 HeadlessHost::~HeadlessHost() = default;
 
-void HeadlessHost::Post(Event event) {
-    if (event.type == Event::Type::TextInput && !textInput_) return;
-    queue_.push_back(std::move(event));
-}
-
 void HeadlessHost::ResizeWindow(Size size) {
     windowSize_ = size;
     Event e;
@@ -21,10 +16,7 @@ void HeadlessHost::ResizeWindow(Size size) {
 }
 
 std::optional<Event> HeadlessHost::WaitEvent(std::optional<std::uint64_t>) {
-    if (queue_.empty()) return std::nullopt;
-    Event e = std::move(queue_.front());
-    queue_.pop_front();
-    return e;
+    return events_.Next();
 }
 
 void HeadlessHost::ShowWindow(const std::string& title, const Size& size, const Bitmap*) {

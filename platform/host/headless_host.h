@@ -1,8 +1,7 @@
 #pragma once
 // The headless end of the host: no window, a clock that its owner sets, and events that its
 // owner posts. The scripted game and the tests drive it.
-#include <deque>
-
+#include "platform/host/posted_events.h"
 #include "platform/ui/host/host.h"
 
 namespace host {
@@ -17,7 +16,7 @@ class HeadlessHost : public Host {
     void SetNow(std::uint64_t ms) { now_ = ms; }
     // Queues an event for WaitEvent. Text input is dropped while text input is off, as a real
     // keyboard then types nothing.
-    void Post(Event event);
+    void Post(Event event) { events_.Post(std::move(event)); }
     // The user gives the window another outer size: a Resize event is queued.
     void ResizeWindow(Size size);
 
@@ -35,8 +34,8 @@ class HeadlessHost : public Host {
     void Present(std::span<const std::uint32_t> pixels, const Size& size,
                  std::span<const Rect> dirty) override;
     void SetCursor(CursorShape shape) override { cursor_ = shape; }
-    void StartTextInput() override { textInput_ = true; }
-    void StopTextInput() override { textInput_ = false; }
+    void StartTextInput() override { events_.SetTextInput(true); }
+    void StopTextInput() override { events_.SetTextInput(false); }
 
     // What the program did with the window, for tests.
     bool WindowShown() const { return shown_; }
@@ -44,19 +43,18 @@ class HeadlessHost : public Host {
     Size WindowSize() const { return windowSize_; }
     std::size_t FramesPresented() const { return frames_; }
     CursorShape Cursor() const { return cursor_; }
-    bool TextInputOn() const { return textInput_; }
-    std::size_t PendingEvents() const { return queue_.size(); }
+    bool TextInputOn() const { return events_.TextInputOn(); }
+    std::size_t PendingEvents() const { return events_.Pending(); }
 
   private:
     Size screen_;
     std::uint64_t now_ = 0;
-    std::deque<Event> queue_;
+    PostedEvents events_;
     bool shown_ = false;
     std::string title_;
     Size windowSize_;
     std::size_t frames_ = 0;
     CursorShape cursor_ = CursorShape::Arrow;
-    bool textInput_ = false;
 };
 
 }  // namespace host

@@ -28,11 +28,6 @@ WebHost::WebHost()
 
 WebHost::~WebHost() = default;
 
-void WebHost::Post(Event event) {
-    if (event.type == Event::Type::TextInput && !textInput_) return;
-    queue_.push_back(std::move(event));
-}
-
 void WebHost::ViewportChanged(const Size& viewport) {
     viewport_ = viewport;
     if (!maximized_) return;
@@ -58,12 +53,7 @@ std::uint64_t WebHost::NowUs() {
 
 std::uint64_t WebHost::NowMs() { return NowUs() / 1000; }
 
-std::optional<Event> WebHost::WaitEvent(std::optional<std::uint64_t>) {
-    if (queue_.empty()) return std::nullopt;
-    Event e = std::move(queue_.front());
-    queue_.pop_front();
-    return e;
-}
+std::optional<Event> WebHost::WaitEvent(std::optional<std::uint64_t>) { return events_.Next(); }
 
 void WebHost::ShowWindow(const std::string& title, const Size& size, const Bitmap*) {
     PageSetTitle(title.c_str());
@@ -122,12 +112,12 @@ void WebHost::SetCursor(CursorShape shape) {
 }
 
 void WebHost::StartTextInput() {
-    textInput_ = true;
+    events_.SetTextInput(true);
     PageTextInput(1);
 }
 
 void WebHost::StopTextInput() {
-    textInput_ = false;
+    events_.SetTextInput(false);
     PageTextInput(0);
 }
 

@@ -4,10 +4,10 @@
 // callback), so nothing here ever waits. Built only for WebAssembly; the page's side is
 // web/vostrel-page.js.
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
+#include "platform/host/posted_events.h"
 #include "platform/host/whole_scale.h"
 #include "platform/ui/host/host.h"
 
@@ -19,9 +19,9 @@ class WebHost : public Host {
     ~WebHost() override;
 
     // An event from the page, in the form's pixels. Text arrives only while text input is on.
-    void Post(Event event);
+    void Post(Event event) { events_.Post(std::move(event)); }
     // Whether a posted event waits for RunOnce.
-    bool HasEvents() const { return !queue_.empty(); }
+    bool HasEvents() const { return events_.Pending() > 0; }
     // The viewport changed to this size in CSS pixels: the window follows it once shown.
     void ViewportChanged(const Size& viewport);
 
@@ -47,10 +47,9 @@ class WebHost : public Host {
 
   private:
     double start_ = 0;
-    std::deque<Event> queue_;
+    PostedEvents events_;
     bool shown_ = false;
     bool maximized_ = false;
-    bool textInput_ = false;
     Size viewport_;
     Size window_;     // in the form's pixels
     Size presented_;  // the frame size the canvas last showed
