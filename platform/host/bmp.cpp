@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/bmp_reader.h"
 #include "platform/rtl/exception.h"
 
 namespace host {
@@ -15,12 +16,6 @@ namespace {
     throw rtl::Exception("Bitmap image is not valid: " + why);
 }
 
-std::uint32_t ReadLe(std::span<const std::uint8_t> b, std::size_t at, int size) {
-    std::uint32_t v = 0;
-    for (int i = size - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-    return v;
-}
-
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -29,17 +24,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 }  // namespace
 
 Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
-    // SDL does not report the depth it decoded from, so read it from the header here.
-    if (bytes.size() < 14 + 12) Fail("the file is too short");
-    if (bytes[0] != 'B' || bytes[1] != 'M') Fail("no BMP signature");
-    std::uint32_t infoSize = ReadLe(bytes, 14, 4);
-    int bitsPerPixel = 0;
-    if (infoSize == 12) {
-        bitsPerPixel = static_cast<int>(ReadLe(bytes, 24, 2));
-    } else {
-        if (infoSize < 40 || bytes.size() < 14 + 40) Fail("unknown header");
-        bitsPerPixel = static_cast<int>(ReadLe(bytes, 28, 2));
-    }
+    // SDL does not report the depth it decoded from, so it comes from the header.
+    const int bitsPerPixel = BmpBitsPerPixel(bytes);
 
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) Fail(SDL_GetError());

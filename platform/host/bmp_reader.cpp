@@ -21,25 +21,29 @@ std::uint32_t ReadLe(std::span<const std::uint8_t> b, std::size_t at, int size) 
 
 }  // namespace
 
-Bitmap ReadBmp(std::span<const std::uint8_t> bytes) {
+int BmpBitsPerPixel(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 14 + 12) Fail("the file is too short");
     if (bytes[0] != 'B' || bytes[1] != 'M') Fail("no BMP signature");
+    const std::uint32_t infoSize = ReadLe(bytes, 14, 4);
+    if (infoSize == 12) return static_cast<int>(ReadLe(bytes, 24, 2));
+    if (infoSize < 40 || bytes.size() < 14 + 40) Fail("unknown header");
+    return static_cast<int>(ReadLe(bytes, 28, 2));
+}
+
+Bitmap ReadBmp(std::span<const std::uint8_t> bytes) {
+    const int bits = BmpBitsPerPixel(bytes);
     const std::uint32_t pixelsAt = ReadLe(bytes, 10, 4);
     const std::uint32_t infoSize = ReadLe(bytes, 14, 4);
     std::int64_t width = 0, height = 0;
-    int bits = 0;
     std::uint32_t colours = 0;
     int paletteEntry = 4;
     if (infoSize == 12) {
         width = ReadLe(bytes, 18, 2);
         height = static_cast<std::int16_t>(ReadLe(bytes, 20, 2));
-        bits = static_cast<int>(ReadLe(bytes, 24, 2));
         paletteEntry = 3;
     } else {
-        if (infoSize < 40 || bytes.size() < 14 + 40) Fail("unknown header");
         width = static_cast<std::int32_t>(ReadLe(bytes, 18, 4));
         height = static_cast<std::int32_t>(ReadLe(bytes, 22, 4));
-        bits = static_cast<int>(ReadLe(bytes, 28, 2));
         if (ReadLe(bytes, 30, 4) != 0) Fail("compressed pixels");
         colours = ReadLe(bytes, 46, 4);
     }

@@ -13,4 +13,8 @@ namespace host {
 // for anything else.
 Bitmap ReadBmp(std::span<const std::uint8_t> bytes);
 
+// The bits per pixel a BMP file's header gives, after checking its signature and header.
+// Throws as ReadBmp does.
+int BmpBitsPerPixel(std::span<const std::uint8_t> bytes);
+
 }  // namespace host
