@@ -39,7 +39,7 @@ void TForm1::HighTextKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned S
 }
 
 void TForm1::HighTextExit(ui::Component* Sender) {
-    std::int32_t score = rtl::StrToInt(Score->Caption());
+    std::int32_t score = ScoreValue();
     std::string name = HighText->Text();
     try {
         CompleteNameEntry(table_, entry_, score, name);

@@ -18,8 +18,6 @@ class MixSamples {
     // Converts again the samples that bytes [from, from + bytes) of data touch.
     void Convert(const std::uint8_t* data, std::size_t from, std::size_t bytes);
 
-    std::uint32_t Frames() const { return frames_; }
-
     // Where a run left the voice: the position in source frames (32.32 fixed point) and
     // whether it still plays.
     struct State {

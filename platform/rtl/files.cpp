@@ -30,20 +30,14 @@ SplitName Split(const std::string& name) {
     return {slash == 0 ? "/" : name.substr(0, slash), prefix, name.substr(slash + 1)};
 }
 
-}  // namespace
-
-namespace {
-
 // The spellings looked for when the directory cannot be listed: the name as given, all lower
 // case, all upper case, and capitalised. The set is the same for every spelling of a name, so
 // the program's own spellings ("Vostrel.qwe", "vostrel.qwe") still reach one file.
 std::vector<std::string> Spellings(const std::string& base) {
-    std::string lower = base, upper = base, capital;
-    for (char& c : lower) c = AsciiLower(c);
-    for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    capital = lower;
-    if (!capital.empty() && capital[0] >= 'a' && capital[0] <= 'z')
-        capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+    const std::string lower = AsciiLowerCase(base);
+    std::string upper = base, capital = lower;
+    for (char& c : upper) c = AsciiUpper(c);
+    if (!capital.empty()) capital[0] = AsciiUpper(capital[0]);
     std::vector<std::string> names{base, lower, upper, capital};
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());

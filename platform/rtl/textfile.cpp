@@ -364,7 +364,6 @@ void TextFile::Close() {
 
 void TextFile::CloseSilently() {
     if (mode_ == Mode::Closed) return;
-    if (temporary_) return Abandon();
     try {
         Close();
     } catch (const Exception&) {
