@@ -6,6 +6,8 @@ if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "VOSTREL_WEB builds with emscripten: configure with emcmake cmake ...")
 endif()
 
+include(${PROJECT_SOURCE_DIR}/cmake/Dependencies.cmake)
+
 # The project's errors are exceptions, and Emscripten leaves them off by default.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
 add_link_options(-fexceptions)
@@ -40,22 +42,7 @@ endforeach()
 set(VOSTREL_SOUNDBANK ${host_bank})
 add_custom_target(vostrel_soundbank DEPENDS vostrel_host_tools)
 
-# Resources as C++ arrays: the WebAssembly assembler has no .incbin.
-function(vostrel_add_resources)
-  cmake_parse_arguments(R "" "TARGET" "FILES" ${ARGN})
-  set(out_cpp ${CMAKE_CURRENT_BINARY_DIR}/${R_TARGET}.cpp)
-  set(deps)
-  foreach(entry ${R_FILES})
-    string(REPLACE "=" ";" parts ${entry})
-    list(GET parts 1 path)
-    list(APPEND deps ${path})
-  endforeach()
-  add_custom_command(OUTPUT ${out_cpp}
-    COMMAND vostrel-embed --cpp ${out_cpp} ${R_FILES}
-    DEPENDS vostrel-embed ${deps}
-    COMMENT "Embedding resources for ${R_TARGET}")
-  add_library(${R_TARGET} OBJECT ${out_cpp})
-endfunction()
+include(${PROJECT_SOURCE_DIR}/cmake/Resources.cmake)
 
 add_subdirectory(platform/rtl)
 add_subdirectory(platform/ui)

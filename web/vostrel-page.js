@@ -56,11 +56,12 @@
     if (timer) clearTimeout(timer);
     timer = 0;
     const wait = Module._vostrel_step();
+    // Even the step that ends the game may have saved the table.
+    persistIfChanged();
     if (wait === -2) {
       running = false;
       return;
     }
-    persistIfChanged();
     if (wait === 0) wakeSoon();
     else if (wait > 0) timer = setTimeout(step, Math.max(1, Math.ceil(wait)));
   }

@@ -4,7 +4,5 @@
 #   bench/web/run.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-emcmake cmake -S . -B build-web -G Ninja -DVOSTREL_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web -j "$(nproc)"
-(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+tests/web/build.sh
 node bench/web/measure.mjs build-web/web "$@"

@@ -36,10 +36,11 @@ wait_for_window() {  # the game's window as WID, a second after it shows
     xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }
 
-stop_all() {
+stop_all() {  # ends the game and the X server this script started; either may be started again
     [[ -n ${GAME_PID:-} ]] && kill "$GAME_PID" 2>/dev/null || true
     [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null || true
     wait 2>/dev/null || true
+    GAME_PID= XVFB_PID=
 }
 
 shot() {  # shot NAME  -> $WORK/NAME.png

@@ -54,7 +54,6 @@ for case in "${CASES[@]}"; do
   shot newgame
   expect_pixel newgame "$x" "$y" 0,0,0 "$name New Game clicked at ($x,$y) hides the button bar"
   stop_all
-  GAME_PID= XVFB_PID=
 done
 
 if ((FAILS)); then echo "$FAILS checks failed"; exit 1; fi

@@ -74,7 +74,6 @@ list_shot() {  # list_shot HOME NAME: the high-score list as the game launched f
   shot list
   convert "$WORK/list.png" -crop 200x128+396+288 +repage "$ROOT/$2.png"
   stop_all
-  GAME_PID= XVFB_PID=
 }
 mkdir -p "$ROOT/player" "$ROOT/fresh"
 table "$ROOT/player/Vostrel.qwe"

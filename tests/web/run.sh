@@ -3,8 +3,5 @@
 #   tests/web/run.sh [SCREENSHOT.png]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-emcmake cmake -S . -B build-web -G Ninja -DVOSTREL_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web -j "${JOBS:-$(nproc)}"
-# puppeteer-core as the lock file pins it; it drives Debian's chromium, so it downloads none.
-(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+tests/web/build.sh
 node tests/web/play_test.mjs build-web/web "$@"
