@@ -145,9 +145,14 @@ try {
   // New Game from the button starts a game: the button bar goes, the lives box fills, and the
   // game's tune, mixed by the game, is what Web Audio plays.
   await page.evaluate(() => {
+    // The first call through Emscripten's export stub puts the bare export in its place,
+    // which would drop a wrapper taken before it: make that call first (0 frames is a no-op).
+    Module._vostrel_audio(0);
     const pull = Module._vostrel_audio;
     window.loudest = 0;
+    window.pulls = 0;
     Module._vostrel_audio = (frames) => {
+      ++window.pulls;
       const at = pull(frames);
       if (at) {
         for (const v of HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames))
@@ -163,8 +168,12 @@ try {
   check('the lives box fills', count(s, 520, 132, 750, 156, (p) => !same(p, [192, 192, 192])) > 200);
   const audio = await page.evaluate(() => window.vostrel.audio);
   check('the first click starts the sound', audio === 'running', String(audio));
-  const loudest = await page.evaluate(() => window.loudest);
-  check('Web Audio plays the mix of the new-game tune', loudest > 1000, `peak ${loudest}`);
+  // A loaded machine may start the audio late; the tune lasts six seconds, so wait for it.
+  const heard = await page
+    .waitForFunction(() => window.loudest > 1000, { polling: 50, timeout: 4000 })
+    .then(() => true, () => false);
+  const [loudest, pulls] = await page.evaluate(() => [window.loudest, window.pulls]);
+  check('Web Audio plays the mix of the new-game tune', heard, `peak ${loudest} in ${pulls} pulls`);
 
   // Space drops a charge, which then sinks straight down.
   const before = charges(s).length;
