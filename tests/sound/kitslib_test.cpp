@@ -8,6 +8,7 @@
 
 #include "platform/rtl/exception.h"
 #include "sound_test_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -201,13 +202,14 @@ TEST(SoundListPropertyTest, DeclaresSoundsAsABinaryPropertyStoredWhileFull) {
 
 class SoundLibraryTest : public ::testing::Test {
   protected:
-    void TearDown() override { std::remove(path_.c_str()); }
     void WriteFile(const Bytes& bytes) {
         std::ofstream(path_, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    std::string path_ = ::testing::TempDir() + "kitslib_test.sl10";
+    // A directory of its own, so that suites run side by side do not share the file.
+    testing_support::TempDir dir_;
+    std::string path_ = dir_.Path("kitslib_test.sl10");
 };
 
 TEST_F(SoundLibraryTest, FormReaderReachesTheListThroughSounds) {

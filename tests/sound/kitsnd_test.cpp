@@ -10,6 +10,7 @@
 
 #include "platform/rtl/exception.h"
 #include "sound_test_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -351,8 +352,9 @@ class AudioFileLibraryTest : public ::testing::Test {
             .write(reinterpret_cast<const char*>(BankBytes().data()),
                    static_cast<std::streamsize>(BankBytes().size()));
     }
-    void TearDown() override { std::remove(path_.c_str()); }
-    std::string path_ = ::testing::TempDir() + "kitsnd_test.sl10";
+    // A directory of its own, so that suites run side by side do not share the file.
+    testing_support::TempDir dir_;
+    std::string path_ = dir_.Path("kitsnd_test.sl10");
 };
 
 TEST_F(AudioFileLibraryTest, ListIsClearedAfterBuildingAndReadAgainAfterALoss) {
