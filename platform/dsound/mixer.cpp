@@ -15,8 +15,8 @@ constexpr float kFrac = 1.0f / 4294967296.0f;
 
 // count frames with no end in between: the caller has counted them.
 template <unsigned Channels>
-void MixRun(const float* __restrict s, std::uint64_t position, std::uint64_t step, float gainLeft,
-            float gainRight, float* __restrict acc, std::size_t count) {
+void MixAnyStep(const float* __restrict s, std::uint64_t position, std::uint64_t step,
+                float gainLeft, float gainRight, float* __restrict acc, std::size_t count) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     if constexpr (Channels == 1) {
@@ -66,6 +66,99 @@ void MixRun(const float* __restrict s, std::uint64_t position, std::uint64_t ste
             acc[2 * i + 1] += r * gainRight;
         }
     }
+}
+
+#if defined(__SSE2__)
+// The game's sounds are 11025 or 22050 Hz: each source frame then gives exactly Phases output
+// frames, always at the same fractions 0, 1/Phases, ... once a frame starts at a whole source
+// frame. Then every fraction is a constant and the samples are read four at a time in order,
+// with the same arithmetic per frame as above. Returns the frames mixed; from the source frame
+// at `index` on, whole groups only (4 source floats each), at most count frames.
+template <unsigned Channels, unsigned Phases>
+std::size_t MixWholePhases(const float* __restrict s, std::size_t index, float gainLeft,
+                           float gainRight, float* __restrict acc, std::size_t count) {
+    constexpr unsigned kGroupFrames = 4 / Channels;  // source frames in one load
+    constexpr std::size_t kOut = kGroupFrames * Phases;
+    __m128 frac[Phases];
+    for (unsigned q = 0; q < Phases; ++q)
+        frac[q] = _mm_set1_ps(static_cast<float>(q * (0x100000000u / Phases)) * kFrac);
+    const float* src = s + index * Channels;
+    std::size_t done = 0;
+    for (; done + kOut <= count; done += kOut, src += 4, acc += 2 * kOut) {
+        const __m128 a = _mm_loadu_ps(src), d = _mm_sub_ps(_mm_loadu_ps(src + Channels), a);
+        __m128 v[Phases];
+        for (unsigned q = 0; q < Phases; ++q) v[q] = _mm_add_ps(a, _mm_mul_ps(d, frac[q]));
+        // The output frames in order, each as its left and right sample before the gains.
+        __m128 lr[kOut / 2];
+        if constexpr (Channels == 1) {
+            // Frame order: each source frame's phases, then the next frame's.
+            __m128 row[4];
+            if constexpr (Phases == 1) {
+                row[0] = v[0];
+            } else if constexpr (Phases == 2) {
+                row[0] = _mm_unpacklo_ps(v[0], v[1]);
+                row[1] = _mm_unpackhi_ps(v[0], v[1]);
+            } else {
+                const __m128 t0 = _mm_unpacklo_ps(v[0], v[1]), t1 = _mm_unpacklo_ps(v[2], v[3]);
+                const __m128 t2 = _mm_unpackhi_ps(v[0], v[1]), t3 = _mm_unpackhi_ps(v[2], v[3]);
+                row[0] = _mm_movelh_ps(t0, t1);
+                row[1] = _mm_movehl_ps(t1, t0);
+                row[2] = _mm_movelh_ps(t2, t3);
+                row[3] = _mm_movehl_ps(t3, t2);
+            }
+            const __m128 left = _mm_set1_ps(gainLeft), right = _mm_set1_ps(gainRight);
+            for (unsigned k = 0; k < Phases; ++k) {
+                const __m128 l = _mm_mul_ps(row[k], left), r = _mm_mul_ps(row[k], right);
+                lr[2 * k] = _mm_unpacklo_ps(l, r);
+                lr[2 * k + 1] = _mm_unpackhi_ps(l, r);
+            }
+        } else {
+            const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
+            if constexpr (Phases == 1) {
+                lr[0] = v[0];
+            } else {
+                for (unsigned q = 0; q < Phases; q += 2) {
+                    lr[q / 2] = _mm_movelh_ps(v[q], v[q + 1]);
+                    lr[Phases / 2 + q / 2] = _mm_movehl_ps(v[q + 1], v[q]);
+                }
+            }
+            for (auto& x : lr) x = _mm_mul_ps(x, gains);
+        }
+        for (std::size_t k = 0; k < kOut / 2; ++k)
+            _mm_storeu_ps(acc + 4 * k, _mm_add_ps(_mm_loadu_ps(acc + 4 * k), lr[k]));
+    }
+    return done;
+}
+#endif
+
+// count frames with no end in between: the caller has counted them.
+template <unsigned Channels>
+void MixRun(const float* __restrict s, std::uint64_t position, std::uint64_t step, float gainLeft,
+            float gainRight, float* __restrict acc, std::size_t count) {
+#if defined(__SSE2__)
+    constexpr std::uint64_t kWhole = std::uint64_t{1} << 32;
+    const unsigned phases = step == kWhole       ? 1
+                            : step == kWhole / 2 ? 2
+                            : step == kWhole / 4 ? 4
+                                                 : 0;
+    if (phases != 0 && (position & (step - 1)) == 0) {
+        // Up to the next whole source frame as any other step, then whole groups.
+        std::size_t lead = 0;
+        while (lead < count && (position & 0xFFFFFFFFu) != 0) ++lead, position += step;
+        MixAnyStep<Channels>(s, position - lead * step, step, gainLeft, gainRight, acc, lead);
+        acc += 2 * lead;
+        count -= lead;
+        const auto index = static_cast<std::size_t>(position >> 32);
+        std::size_t n =
+            phases == 1   ? MixWholePhases<Channels, 1>(s, index, gainLeft, gainRight, acc, count)
+            : phases == 2 ? MixWholePhases<Channels, 2>(s, index, gainLeft, gainRight, acc, count)
+                          : MixWholePhases<Channels, 4>(s, index, gainLeft, gainRight, acc, count);
+        position += step * n;
+        acc += 2 * n;
+        count -= n;
+    }
+#endif
+    MixAnyStep<Channels>(s, position, step, gainLeft, gainRight, acc, count);
 }
 
 }  // namespace
@@ -125,7 +218,21 @@ void ToPcm16(const float* acc, std::int16_t* out, std::size_t samples) {
     // Adding and taking away 1.5 * 2^23 rounds a float of this range to the nearest integer,
     // ties to even, as lrint does, in a loop the compiler can widen.
     constexpr float kRound = 12582912.0f;
-    for (std::size_t i = 0; i < samples; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // The same clamp and rounding eight samples at a time; the values are whole and in range,
+    // so truncating and packing them changes nothing.
+    const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+    const __m128 round = _mm_set1_ps(kRound);
+    const auto whole = [&](const float* f) {
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(f), low), high);
+        return _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(v, round), round));
+    };
+    for (; i + 8 <= samples; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packs_epi32(whole(acc + i), whole(acc + i + 4)));
+#endif
+    for (; i < samples; ++i) {
         const float v = std::clamp(acc[i], -32768.0f, 32767.0f);
         out[i] = static_cast<std::int16_t>((v + kRound) - kRound);
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -434,6 +435,42 @@ TEST_F(DeviceTest, SlowerRatesAreResampledLinearly) {
         // Then silence: the sound has ended.
         EXPECT_EQ((*captured_)[2 * 64 * c.outPerIn + 2], 0);
         EXPECT_FALSE(Playing(*b));
+    }
+}
+
+// Rates that divide the mix rate are mixed many frames at a time, others one frame at a time;
+// a period of one frame always goes the slow way. Every period size must give the same samples.
+TEST_F(DeviceTest, MixIsTheSameSampleForSampleWhateverThePeriod) {
+    struct Case {
+        WaveFormat format;
+        std::uint32_t frequency;  // 0: the format's own
+        bool looping;
+    };
+    const Case cases[] = {{Pcm(1, 11025), 0, false},    {Pcm(1, 22050), 0, true},
+                          {Pcm(2, 22050), 0, false},    {Pcm(2, 11025), 0, true},
+                          {Pcm(1, 44100, 16), 0, true}, {Pcm(2, 44100), 0, false},
+                          {Pcm(1, 22050), 11025, true}, {Pcm(1, 22050), 30001, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.format.channels << " x " << c.format.samplesPerSec
+                                          << " Hz at " << c.frequency);
+        std::vector<std::uint8_t> data(1237 * c.format.blockAlign);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>((i * 7919 + i / 3) % 251);
+        std::vector<std::vector<std::int16_t>> heard;
+        for (std::size_t period : {1, 3, 512, 4096}) {
+            BufferPtr b = Make(c.format, data);
+            ASSERT_EQ(b->SetFrequency(c.frequency), DS_OK);
+            ASSERT_EQ(b->SetVolume(-300), DS_OK);
+            ASSERT_EQ(b->SetPan(1200), DS_OK);
+            ASSERT_EQ(b->SetCurrentPosition(5 * c.format.blockAlign), DS_OK);
+            ASSERT_EQ(b->Play(0, 0, c.looping ? DSBPLAY_LOOPING : 0), DS_OK);
+            std::vector<std::int16_t> out(2 * 9000);
+            for (std::size_t at = 0; at < 9000; at += period)
+                device_->Mix(out.data() + 2 * at, std::min<std::size_t>(period, 9000 - at));
+            heard.push_back(out);
+        }
+        for (std::size_t k = 1; k < heard.size(); ++k) EXPECT_EQ(heard[k], heard[0]) << k;
+        EXPECT_NE(heard[0], std::vector<std::int16_t>(2 * 9000, 0));
     }
 }
 
