@@ -43,6 +43,9 @@ SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
     host_ = std::make_unique<host::HeadlessHost>(options.screen);
     text_ = std::make_unique<host::TtfTextRenderer>();
     app_ = std::make_unique<ui::Application>(*host_, *text_, host::DecodeBmp);
+    // Painted only for screenshots: a whole repaint at each is cheaper than following every
+    // sprite step between them.
+    app_->KeepChangedRects(false);
     // A failure here (the description, the sound device) keeps the program from starting.
     form_ = CreateForm1(*app_);
     form_->KitAudio1->Trace = [this](const char* op, int index) { RecordSound(op, index); };
@@ -493,7 +496,7 @@ void SimSession::RecordSound(const char* op, int index) {
 }
 
 void SimSession::Shot(const std::string& path) {
-    // The frame holds the last shot; only what changed since needs painting again.
+    // The frame holds the last shot; nothing needs painting again when nothing changed since.
     app_->PaintChanged();
     WriteBmp24(path, app_->Frame());
 }

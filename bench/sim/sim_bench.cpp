@@ -120,6 +120,8 @@ void BM_RepaintAfterTick(benchmark::State& state) {
     ScratchDir dir;
     std::ostringstream out;
     sim::SimSession session(sim::Options{}, out);
+    // Changes followed as the real window follows them.
+    session.App().KeepChangedRects(true);
     if (state.range(0) == 1) session.Execute("menu New1");
     session.Execute("wait 1000");
     session.App().Repaint();

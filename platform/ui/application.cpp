@@ -135,7 +135,18 @@ void Application::WindowResized(int w, int h) {
     InvalidateAll();
 }
 
-void Application::InvalidateRect(const host::Rect& r) { dirty_.Add(r, Bounds()); }
+void Application::InvalidateRect(const host::Rect& r) {
+    if (keepRects_) {
+        dirty_.Add(r, Bounds());
+    } else {
+        InvalidateAll();
+    }
+}
+
+void Application::KeepChangedRects(bool keep) {
+    keepRects_ = keep;
+    if (!keep && !dirty_.Empty()) InvalidateAll();
+}
 
 void Application::InvalidateAll() { dirty_.SetAll(Bounds()); }
 

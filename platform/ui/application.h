@@ -97,6 +97,12 @@ class Application {
 
     // Painting.
     void InvalidateRect(const host::Rect& r);
+    // Whether each change is kept as the rectangle it touched (the default). A host that
+    // paints only now and then (the scripted game, for its screenshots) turns this off: then
+    // any change marks the whole window, as one repaint of it costs less than following the
+    // thousands of sprite steps between two screenshots.
+    void KeepChangedRects(bool keep);
+    bool KeepsChangedRects() const { return keepRects_; }
     void InvalidateAll();
     // Repaints what changed into the frame and presents it.
     void Repaint();
@@ -136,6 +142,7 @@ class Application {
     InputRouter input_{*this};
     Framebuffer frame_;
     DirtyRegion dirty_;
+    bool keepRects_ = true;
     std::optional<std::uint64_t> heldSinceUs_;  // since when changes wait for a repaint
 };
 

@@ -40,6 +40,11 @@ void Control::InheritFont() {
 void Control::SetBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     Form* form = GetForm();
+    if (form && !form->App().KeepsChangedRects()) {
+        // Only that something changed counts: no rectangles to work out.
+        form->App().InvalidateAll();
+        form = nullptr;
+    }
     // The parent's placement stands while this control moves (only its children's changes).
     const WinControl::Placement* p = parent_ ? &parent_->ChildPlacement() : nullptr;
     auto visible = [&] {
@@ -124,7 +129,13 @@ host::Rect Control::VisibleRect() const {
 }
 
 void Control::Invalidate() const {
-    if (Form* form = GetForm()) form->App().InvalidateRect(VisibleRect());
+    Form* form = GetForm();
+    if (!form) return;
+    if (form->App().KeepsChangedRects()) {
+        form->App().InvalidateRect(VisibleRect());
+    } else {
+        form->App().InvalidateAll();
+    }
 }
 
 void Control::Paint(Canvas&) {}

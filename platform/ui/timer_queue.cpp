@@ -82,7 +82,12 @@ void TimerQueue::RunUntil(std::uint64_t until, const std::function<bool()>& goOn
                 {next, interval, due * 1000, host_.NowUs(), interval ? (now - due) / interval : 0});
             trace_->names.try_emplace(next, next->Name());
         }
-        fire([&] { next->Fire(due, now); });
+        // One pointer captured: the tick fits in the function's own storage, not the heap.
+        const struct {
+            Timer* timer;
+            std::uint64_t due, now;
+        } tick{next, due, now};
+        fire([t = &tick] { t->timer->Fire(t->due, t->now); });
         tickTime_.reset();
     }
 }

@@ -42,6 +42,8 @@ TEST(GameRepaint, EveryTickRepaintsWhatItChanged) {
     ScratchDir dir;
     std::ostringstream out;
     sim::SimSession s(sim::Options{}, out);
+    // As the real window follows changes, not as the scripted game does.
+    s.App().KeepChangedRects(true);
     s.App().PaintAll();
     std::string where;
     // Attract mode, the help panel over it, a game with steering, drops from the keyboard and
