@@ -10,6 +10,7 @@
 #include "app/sim/script.h"
 #include "app/sim/session.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/system.h"
 #include "platform/ui/graphics.h"
 
 namespace {
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
         }
     }
     std::istream& script = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
+
+    // The high-score file of a scripted run is the run's own: the same bytes are written and
+    // renamed into place, only not waited for on the disk, which costs more than the play.
+    rtl::sys::SetDurable(false);
 
     std::unique_ptr<sim::SimSession> session;
     try {

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "app/sim/script.h"
 #include "platform/rtl/bmp_writer.h"
@@ -26,22 +28,35 @@ std::vector<std::uint8_t> EncodeBmp24(const ui::Framebuffer& frame) {
 }
 
 void WriteBmp24(const std::string& path, const ui::Framebuffer& frame) {
-    // A shot is a few megabytes and scripts take many: one buffer for them all, left unfilled
-    // (every byte gets written), and the file written over in place rather than truncated
-    // first, so that a shot taken again under the same name reuses the file's pages.
-    static std::vector<std::uint8_t> bytes;
+    // A shot is a few megabytes and scripts take many: it goes out a few rows at a time
+    // through a small buffer that stays in the cache, and the file is written over in place
+    // rather than truncated first, so that a shot taken again under the same name reuses the
+    // file's pages.
+    constexpr std::size_t kPieceBytes = 64 << 10;
     const rtl::BmpImage image = Image(frame);
-    const std::size_t size = rtl::BmpFileSize(image);
-    if (bytes.size() < size) bytes = std::vector<std::uint8_t>(size);
-    rtl::EncodeBmpInto(image, bytes.data());
+    const std::size_t size = rtl::BmpFileSize(image), row = rtl::BmpRowSize(image);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     bool ok = fd >= 0;
-    for (std::size_t done = 0; ok && done < size;) {
-        const ssize_t n = write(fd, bytes.data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
+    auto put = [&](const std::uint8_t* bytes, std::size_t n) {
+        for (std::size_t done = 0; ok && done < n;) {
+            const ssize_t w = write(fd, bytes + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            if (ok) done += static_cast<std::size_t>(w);
+        }
+    };
+    std::vector<std::uint8_t> piece(std::max(kPieceBytes, rtl::BmpHeaderSize(image) + row));
+    rtl::EncodeBmpHeader(image, piece.data());
+    std::size_t filled = rtl::BmpHeaderSize(image);
+    for (int y = image.height; ok && y-- > 0;) {
+        if (filled + row > piece.size()) {
+            put(piece.data(), filled);
+            filled = 0;
+        }
+        rtl::EncodeBmpRow(image, y, piece.data() + filled);
+        filled += row;
     }
+    put(piece.data(), filled);
     ok = ok && ftruncate(fd, static_cast<off_t>(size)) == 0;
     if (fd >= 0 && close(fd) != 0) ok = false;
     if (!ok) throw ScriptError("cannot write '" + path + "'");

@@ -40,8 +40,8 @@ std::uint8_t* PutBgr(std::uint8_t* p, std::uint32_t rgb) {
 }
 
 // A row of 24-bit pixels, exactly 3 * width bytes. A shot is a few megabytes: on x86 four
-// pixels go by one shuffle, stored sixteen bytes at twelve-byte steps while the row has room
-// after them, and the rest three bytes at a time.
+// pixels go by one shuffle (eight with AVX2), stored sixteen bytes at twelve-byte steps while
+// the row has room after them, and the rest three bytes at a time.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("ssse3"))) std::size_t PackRowSsse3(const std::uint32_t* src,
                                                           std::size_t width, std::uint8_t* p) {
@@ -53,15 +53,37 @@ __attribute__((target("ssse3"))) std::size_t PackRowSsse3(const std::uint32_t* s
     }
     return x;
 }
+
+// Eight pixels at a time: the shuffle packs each half to twelve bytes, a permutation closes
+// the gap between the halves, and 32 bytes are stored at 24-byte steps.
+__attribute__((target("avx2"))) std::size_t PackRowAvx2(const std::uint32_t* src, std::size_t width,
+                                                        std::uint8_t* p) {
+    const __m256i order = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i close = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    std::size_t x = 0;
+    for (; x + 11 <= width; x += 8, p += 24) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(px, order), close);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), packed);
+    }
+    return x;
+}
 #endif
 
 std::uint8_t* PackRow24(const std::uint32_t* src, std::size_t width, std::uint8_t* p) {
     std::size_t x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
-        x = PackRowSsse3(src, width, p);
+    if (avx2) {
+        x = PackRowAvx2(src, width, p);
         p += x * 3;
+    }
+    if (ssse3) {
+        const std::size_t more = PackRowSsse3(src + x, width - x, p);
+        x += more;
+        p += more * 3;
     }
 #endif
     for (; x < width; ++x) p = PutBgr(p, src[x]);
@@ -70,15 +92,20 @@ std::uint8_t* PackRow24(const std::uint32_t* src, std::size_t width, std::uint8_
 
 }  // namespace
 
-std::size_t BmpFileSize(const BmpImage& image) {
-    return kHeaderBytes + PaletteEntries(image) * 4 + RowBytes(image) * image.height;
+std::size_t BmpHeaderSize(const BmpImage& image) {
+    return kHeaderBytes + PaletteEntries(image) * 4;
 }
 
-void EncodeBmpInto(const BmpImage& image, std::uint8_t* dst) {
+std::size_t BmpRowSize(const BmpImage& image) { return RowBytes(image); }
+
+std::size_t BmpFileSize(const BmpImage& image) {
+    return BmpHeaderSize(image) + RowBytes(image) * image.height;
+}
+
+void EncodeBmpHeader(const BmpImage& image, std::uint8_t* dst) {
     const std::uint32_t entries = PaletteEntries(image);
-    const std::size_t stride = RowBytes(image);
-    const auto offset = static_cast<std::uint32_t>(kHeaderBytes + entries * 4);
-    const auto imageBytes = static_cast<std::uint32_t>(stride * image.height);
+    const auto offset = static_cast<std::uint32_t>(BmpHeaderSize(image));
+    const auto imageBytes = static_cast<std::uint32_t>(RowBytes(image) * image.height);
 
     std::uint8_t* p = dst;
     *p++ = 'B';
@@ -101,21 +128,29 @@ void EncodeBmpInto(const BmpImage& image, std::uint8_t* dst) {
         p = PutBgr(p, n < image.palette.size() ? image.palette[n] : 0);
         *p++ = 0;
     }
+}
 
+void EncodeBmpRow(const BmpImage& image, int y, std::uint8_t* p) {
     const auto width = static_cast<std::size_t>(image.width);
-    for (int y = image.height; y-- > 0; p += stride) {
-        const std::uint32_t* src = image.values.data() + static_cast<std::size_t>(y) * width;
-        if (image.bits == 24) {
-            std::uint8_t* q = PackRow24(src, width, p);
-            std::memset(q, 0, static_cast<std::size_t>(p + stride - q));
-            continue;
-        }
-        std::memset(p, 0, stride);
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::size_t bit = x * image.bits;
-            p[bit / 8] |= static_cast<std::uint8_t>(src[x] << (8 - image.bits - bit % 8));
-        }
+    const std::size_t stride = RowBytes(image);
+    const std::uint32_t* src = image.values.data() + static_cast<std::size_t>(y) * width;
+    if (image.bits == 24) {
+        std::uint8_t* q = PackRow24(src, width, p);
+        std::memset(q, 0, static_cast<std::size_t>(p + stride - q));
+        return;
     }
+    std::memset(p, 0, stride);
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::size_t bit = x * image.bits;
+        p[bit / 8] |= static_cast<std::uint8_t>(src[x] << (8 - image.bits - bit % 8));
+    }
+}
+
+void EncodeBmpInto(const BmpImage& image, std::uint8_t* dst) {
+    EncodeBmpHeader(image, dst);
+    std::uint8_t* p = dst + BmpHeaderSize(image);
+    const std::size_t stride = RowBytes(image);
+    for (int y = image.height; y-- > 0; p += stride) EncodeBmpRow(image, y, p);
 }
 
 std::vector<std::uint8_t> EncodeBmp(const BmpImage& image) {

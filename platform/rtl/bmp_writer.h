@@ -20,6 +20,13 @@ struct BmpImage {
 };
 
 std::size_t BmpFileSize(const BmpImage& image);
+// The file in parts, for writing it out a few rows at a time: the bytes before the rows (the
+// headers and the palette), and each row as the file holds it (y = 0 the top row, written
+// last), padding included.
+std::size_t BmpHeaderSize(const BmpImage& image);
+void EncodeBmpHeader(const BmpImage& image, std::uint8_t* dst);
+std::size_t BmpRowSize(const BmpImage& image);
+void EncodeBmpRow(const BmpImage& image, int y, std::uint8_t* dst);
 // Writes the file's BmpFileSize(image) bytes to dst, every one of them.
 void EncodeBmpInto(const BmpImage& image, std::uint8_t* dst);
 std::vector<std::uint8_t> EncodeBmp(const BmpImage& image);

@@ -12,6 +12,8 @@ namespace rtl::sys {
 
 namespace {
 
+bool durable = true;
+
 FaultHook& Hook() {
     static FaultHook hook;
     return hook;
@@ -69,6 +71,8 @@ const char* CallName(Call call) {
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
+void SetDurable(bool on) { durable = on; }
+
 #define VOSTREL_FAULT(call, failed) \
     if (int err = Fault(call)) {    \
         errno = err;                \
@@ -107,6 +111,7 @@ ssize_t Write(int fd, const void* buffer, size_t size) {
 
 int Fsync(int fd) {
     VOSTREL_FAULT(Call::Fsync, -1);
+    if (!durable) return 0;
     return Retrying([&] { return ::fsync(fd); });
 }
 

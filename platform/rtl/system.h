@@ -33,6 +33,11 @@ const char* CallName(Call call);
 using FaultHook = std::function<int(Call)>;
 void SetFaultHook(FaultHook hook);
 
+// Whether Fsync waits for the disk (the default). Off, it asks the hook and returns at once:
+// for a program whose files are scratch files of a run (the scripted game's), where waiting
+// for the disk costs more than the whole run and guards against nothing that matters.
+void SetDurable(bool durable);
+
 // As the calls of the same name; -1 (nullptr for OpenDir) with errno set on failure. EINTR is
 // retried where a call can be interrupted.
 int Open(const char* path, int flags, mode_t mode = 0);

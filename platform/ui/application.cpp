@@ -139,10 +139,12 @@ void Application::InvalidateRect(const host::Rect& r) {
     if (keepRects_) {
         dirty_.Add(r, Bounds());
     } else {
-        InvalidateAll();
+        MarkChanged();
     }
 }
 
+// Not keeping rectangles, the region is empty or the whole window: whatever marks it marks
+// all of it, and the frame is sized only with all of it marked again.
 void Application::KeepChangedRects(bool keep) {
     keepRects_ = keep;
     if (!keep && !dirty_.Empty()) InvalidateAll();

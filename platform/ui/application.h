@@ -103,6 +103,11 @@ class Application {
     // thousands of sprite steps between two screenshots.
     void KeepChangedRects(bool keep);
     bool KeepsChangedRects() const { return keepRects_; }
+    // With changed rectangles not kept: something changed, so the whole window is marked
+    // (at once done when it is marked already).
+    void MarkChanged() {
+        if (dirty_.Empty()) InvalidateAll();
+    }
     void InvalidateAll();
     // Repaints what changed into the frame and presents it.
     void Repaint();

@@ -42,7 +42,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
     Form* form = GetForm();
     if (form && !form->App().KeepsChangedRects()) {
         // Only that something changed counts: no rectangles to work out.
-        form->App().InvalidateAll();
+        form->App().MarkChanged();
         form = nullptr;
     }
     // The parent's placement stands while this control moves (only its children's changes).
@@ -134,7 +134,7 @@ void Control::Invalidate() const {
     if (form->App().KeepsChangedRects()) {
         form->App().InvalidateRect(VisibleRect());
     } else {
-        form->App().InvalidateAll();
+        form->App().MarkChanged();
     }
 }
 

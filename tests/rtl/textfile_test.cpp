@@ -142,6 +142,30 @@ TEST(TextFileErrors, DiskFullShowsWhenOutputReachesTheDisk) {
     EXPECT_FALSE(file.IsOpen());
 }
 
+// Not waiting for the disk (the scripted game's files) leaves the save as it is: the same
+// file in place, and a failing flush still fails it and keeps the old file.
+TEST(TextFileErrors, ASaveNotWaitedForOnTheDiskIsTheSameSave) {
+    TempDir dir;
+    dir.Write("table", "old\r\n");
+    rtl::sys::SetDurable(false);
+    rtl::TextFile file;
+    file.Assign(dir.Path("table.tmp"));
+    file.RewriteTemporary();
+    file.WriteLn("new");
+    file.CloseReplacing(dir.Path("table"));
+    EXPECT_EQ(ReadLines(dir.Path("table"), 2), (std::vector<std::string>{"new", ""}));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("table.tmp")));
+
+    file.Assign(dir.Path("table.tmp"));
+    file.RewriteTemporary();
+    file.WriteLn("newer");
+    rtl::sys::SetFaultHook(FileFaults::Every(rtl::sys::Call::Fsync, ENOSPC));
+    ExpectInOutError(101, "Disk full", [&] { file.CloseReplacing(dir.Path("table")); });
+    rtl::sys::SetFaultHook(nullptr);
+    rtl::sys::SetDurable(true);
+    EXPECT_EQ(ReadLines(dir.Path("table"), 2), (std::vector<std::string>{"new", ""}));
+}
+
 // Only regular files are read or written; anything else is refused at once, and nothing is
 // written through a link.
 TEST(TextFileErrors, OnlyRegularFilesAreOpened) {

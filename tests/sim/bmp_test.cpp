@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -53,6 +56,48 @@ TEST(Bmp, RowsOfWholeWordsNeedNoPadding) {
     ASSERT_EQ(b.size(), 54u + 12u);
     EXPECT_EQ(b[54 + 9], 0x00);   // blue of the last pixel
     EXPECT_EQ(b[54 + 11], 0xFF);  // its red
+}
+
+// Rows are packed many pixels at a time: every width, the leftover pixels of a row
+// included, gives each pixel's blue, green and red and drops the byte above them.
+TEST(Bmp, EveryWidthPacksEachPixel) {
+    for (int width = 1; width <= 40; ++width) {
+        ui::Framebuffer frame;
+        frame.width = width;
+        frame.height = 2;
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 2 * width; ++i) {
+            seed = seed * 1103515245 + 12345;
+            frame.pixels.push_back(seed);  // junk in the top byte
+        }
+        const std::vector<std::uint8_t> b = sim::EncodeBmp24(frame);
+        const std::size_t stride = (3 * width + 3) / 4 * 4;
+        ASSERT_EQ(b.size(), 54 + 2 * stride) << width;
+        std::vector<std::uint8_t> rows(2 * stride, 0);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = frame.pixels[static_cast<std::size_t>((1 - y) * width + x)];
+                for (int c = 0; c < 3; ++c)
+                    rows[y * stride + 3 * x + c] = static_cast<std::uint8_t>(p >> (8 * c));
+            }
+        }
+        EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.end()), rows) << "width " << width;
+    }
+}
+
+// A shot goes to its file a few rows at a time: the file holds the whole image, also over a
+// longer file of the same name.
+TEST(Bmp, AShotFileHoldsTheWholeImage) {
+    testing_support::TempDir dir;
+    ui::Framebuffer frame;
+    frame.width = 1000;
+    frame.height = 300;
+    for (int i = 0; i < frame.width * frame.height; ++i)
+        frame.pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) >> 8);
+    const std::vector<std::uint8_t> b = sim::EncodeBmp24(frame);
+    dir.Write("shot.bmp", std::string(b.size() + 5000, 'x'));
+    sim::WriteBmp24(dir.Path("shot.bmp"), frame);
+    EXPECT_EQ(dir.Read("shot.bmp"), std::string(b.begin(), b.end()));
 }
 
 }  // namespace
