@@ -1,8 +1,10 @@
 // vostrel-sim: the game, headless, played from a script on a virtual clock.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,25 @@ int Fatal(const std::string& message) {
     std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n'
               << std::flush;
     return kCannotStart;
+}
+
+// The number of the last line of the script that dumps, 0 for none, reading it through and
+// back to its start: the sound operations after that line are never reported.
+long LastDumpLine(std::istream& script) {
+    long last = 0;
+    std::string line;
+    for (long number = 1; std::getline(script, line); ++number) {
+        if (line.find("dump") == std::string::npos) continue;
+        try {
+            const std::optional<sim::Command> c = sim::ParseLine(line);
+            if (c && c->kind == sim::Command::Kind::Dump) last = number;
+        } catch (const sim::ScriptError&) {
+            // The run ends there; what would come after it does not matter.
+        }
+    }
+    script.clear();
+    script.seekg(0);
+    return last;
 }
 
 }  // namespace
@@ -54,6 +75,18 @@ int main(int argc, char** argv) {
     // renamed into place, only not waited for on the disk, which costs more than the play.
     rtl::sys::SetDurable(false);
 
+    // A script file can be read ahead (one from standard input is run as it comes): after its
+    // last dump, the sound operations need not be kept.
+    long lastDump = -1;
+    std::error_code unreadable;
+    if (file.is_open() && std::filesystem::is_regular_file(*options.script, unreadable)) {
+        lastDump = LastDumpLine(file);
+        if (!file) {
+            std::cerr << "vostrel-sim: cannot read script '" << *options.script << "'\n";
+            return kMalformed;
+        }
+    }
+
     std::unique_ptr<sim::SimSession> session;
     try {
         session = std::make_unique<sim::SimSession>(options, std::cout);
@@ -63,10 +96,13 @@ int main(int argc, char** argv) {
         return Fatal(e.what());
     }
 
+    if (lastDump == 0) session->KeepSounds(false);
+
     std::string line;
     for (long number = 1; std::getline(script, line); ++number) {
         try {
             if (session->Execute(line) == sim::SimSession::Status::Quit) break;
+            if (number == lastDump) session->KeepSounds(false);
         } catch (const sim::ScriptError& e) {
             std::cout << std::flush;
             if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -480,6 +480,7 @@ std::string SimSession::Dump() {
 }
 
 void SimSession::RecordSound(const char* op, int index) {
+    if (!keepSounds_) return;
     std::size_t id = 0;
     while (id < soundOps_.size() && soundOps_[id] != op) ++id;
     if (id == soundOps_.size()) soundOps_.emplace_back(op);

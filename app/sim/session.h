@@ -70,6 +70,12 @@ class SimSession {
     std::string Dump();
     // Paints the whole window and writes it as a 24-bit BMP file.
     void Shot(const std::string& path);
+    // Whether the sound operations are kept for the next dump (the default). A runner that
+    // knows no dump follows turns it off: a long run then keeps nothing of them.
+    void KeepSounds(bool keep) {
+        keepSounds_ = keep;
+        if (!keep) sounds_ = {};
+    }
 
     std::uint64_t Now() const { return now_; }
     bool Quitted() const;
@@ -95,6 +101,7 @@ class SimSession {
     // long run without a dump stays small; others (not made by the bank) take six bytes.
     std::vector<std::uint8_t> sounds_;
     std::vector<std::string> soundOps_;  // the names the bytes stand for
+    bool keepSounds_ = true;
     void RecordSound(const char* op, int index);
 };
 

@@ -1,11 +1,13 @@
 // vostrel-sim as a program: exit statuses, messages, and what reaches standard output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/sim/session.h"
 #include "tests/sim/sim_test_support.h"
 
 namespace {
@@ -93,6 +95,31 @@ TEST_F(RunnerTest, PressesNoPointerCanMakeDoNothing) {
     json d = json::parse(out[0]);
     EXPECT_EQ(d["Lives"], 0);
     EXPECT_TRUE(d["Focus"].is_null());
+}
+
+// The program reads a script file ahead to keep sound operations only while a dump will report
+// them: each dump still reports every one since the one before, as the session does when it
+// keeps them all, whether dumps come often, last without a line end, among blanks, or never.
+TEST_F(RunnerTest, EachDumpReportsTheSoundsSinceTheOneBefore) {
+    const std::string scripts[] = {
+        "menu New1\nwait 500\n  dump  \r\nwait 3000\n# dump\nkeyup 32\nwait 2000\ndump",
+        "dump\nmenu New1\nkeyup 32\nwait 4000\ndump\nkeyup 32\nwait 4000\n",
+        "menu New1\nwait 500\nkeyup 32\nwait 9000\ndump\n",
+        "menu New1\nwait 5000\n",
+    };
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script);
+        std::ostringstream kept;
+        {
+            simtest::ScratchDir own;
+            sim::SimSession session(sim::Options{}, kept);
+            for (const std::string& line : Lines(script)) session.Execute(line);
+        }
+        simtest::RunResult r = simtest::RunScript(dir.Path(), script);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, kept.str());
+        std::filesystem::remove(dir.Path() / "vostrel.qwe");
+    }
 }
 
 TEST_F(RunnerTest, MalformedCommandLineExits2) {
