@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "platform/rtl/ascii.h"
 
@@ -184,6 +185,7 @@ DfmToken DfmLexer::LexBinary() {
     token.line = line_;
     token.kind = DfmTokenKind::Binary;
     ++pos_;
+    if (Peek() == '#') return LexRawBinary(std::move(token));
     // Two hex digits a byte, written in place: no byte lies past the first closing brace.
     const std::size_t close = std::min(text_.find('}', pos_), text_.size());
     token.bytes.resize((close - pos_) / 2 + 1);
@@ -227,6 +229,30 @@ DfmToken DfmLexer::LexBinary() {
     }
     if (high >= 0) throw DfmSyntaxError(line_, "Odd number of hex digits in binary value");
     token.bytes.resize(static_cast<std::size_t>(out - token.bytes.data()));
+    return token;
+}
+
+DfmToken DfmLexer::LexRawBinary(DfmToken token) {
+    ++pos_;
+    std::size_t count = 0;
+    int digits = 0;
+    while (IsDigit(Peek())) {
+        count = count * 10 + static_cast<std::size_t>(Peek() - '0');
+        ++pos_;
+        ++digits;
+        // No count past the text's own size can be right; stopping there keeps it from wrapping.
+        if (count > text_.size()) throw DfmSyntaxError(line_, "Binary value longer than the text");
+    }
+    if (digits == 0 || Peek() != ':') throw DfmSyntaxError(line_, "Invalid binary value length");
+    ++pos_;
+    if (count > text_.size() - pos_)
+        throw DfmSyntaxError(line_, "Binary value longer than the text");
+    // The bytes as they are: a line break among them is data, not a line of the description.
+    const auto* first = reinterpret_cast<const std::uint8_t*>(text_.data() + pos_);
+    token.bytes.assign(first, first + count);
+    pos_ += count;
+    if (Peek() != '}') throw DfmSyntaxError(line_, "Expected '}' after the binary value's bytes");
+    ++pos_;
     return token;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Tokens of the form description's text: identifiers, numbers, strings in the class
-// library's quoting, symbols and hex binary blocks. Lines count from 1.
+// library's quoting, symbols and binary blocks. Lines count from 1.
+//
+// A binary block is written as hex digits, { 0A1B ... } over any number of lines, or, as the
+// build bakes a file in, as its byte count and the bytes themselves: {#3:abc}. The raw bytes
+// count as no lines, so the lines after them keep the numbers of the description's source.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,7 +45,9 @@ class DfmLexer {
 
     // The next token; End (repeatedly) once the text is used up. Throws DfmSyntaxError for a
     // character that starts no token, an unterminated string or binary block, a character
-    // code outside 0..255, an odd number of hex digits, or a number out of range.
+    // code outside 0..255, an odd number of hex digits, a raw block whose count is missing or
+    // runs past the text or that does not end in '}' right after its bytes, or a number out of
+    // range.
     // A run of quoted parts and #NNN codes with nothing between them is one String token;
     // a '-' directly before a digit belongs to the number.
     DfmToken Next();
@@ -52,6 +58,7 @@ class DfmLexer {
     DfmToken LexNumber();
     DfmToken LexString();
     DfmToken LexBinary();
+    DfmToken LexRawBinary(DfmToken token);
 
     std::string_view text_;
     std::size_t pos_ = 0;

@@ -33,16 +33,15 @@ TEST(DfmBake, TheBakedTextReadsBackToTheSameBytesOnTheSameLines) {
         ASSERT_EQ(lib.properties.size(), 2u) << size;
         EXPECT_EQ(lib.properties[0].value.bytes, bank) << size;
         EXPECT_EQ(lib.properties[0].line, 3);
-        EXPECT_EQ(lib.properties[1].line, 4 + static_cast<int>((size + 31) / 32)) << size;
+        // The bytes stand on the placeholder's line, whatever they hold.
+        EXPECT_EQ(lib.properties[1].line, 4) << size;
     }
 }
 
-TEST(DfmBake, WritesLinesOf64DigitsIndentedUnderTheProperty) {
-    std::string row;
-    for (int i = 0; i < 32; ++i) row += "AB";
-    EXPECT_EQ(
-        dfmbake::Bake("  Data = {@bank.sl10}\r\nx\r\n", Files(std::vector<std::uint8_t>(33, 0xAB))),
-        "  Data = {\r\n    " + row + "\r\n    AB}\r\nx\r\n");
+TEST(DfmBake, WritesTheByteCountAndTheBytesAsTheyAreOnThePlaceholdersLine) {
+    const std::vector<std::uint8_t> bytes{'S', '}', '\n', 0, 0xAB};
+    EXPECT_EQ(dfmbake::Bake("  Data = {@bank.sl10}\r\nx\r\n", Files(bytes)),
+              std::string("  Data = {#5:S}\n\0\xAB}\r\nx\r\n", 24));
 }
 
 TEST(DfmBake, LeavesOtherLinesAloneAndRefusesAnUnknownFile) {

@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
             "(\n    'a' + 'b'\n    ''\n    'c'#39)", Kind::StringList, 0, 0, "", {"ab", "", "c'"}},
         ValueCase{"()", Kind::StringList},
         ValueCase{"{\n    0A1b\n    FF00}", Kind::Binary, 0, 0, "", {}, {0x0A, 0x1B, 0xFF, 0x00}},
-        ValueCase{"{}", Kind::Binary}));
+        ValueCase{"{}", Kind::Binary},
+        ValueCase{"{#5:}\n\x01{a}", Kind::Binary, 0, 0, "", {}, {'}', '\n', 1, '{', 'a'}},
+        ValueCase{"{#0:}", Kind::Binary}));
 
 TEST(DfmParser, BuildsTheTreeWithNamesClassesAndLines) {
     const char* text =
@@ -178,6 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"object A: TA\n  Data = {\n  0AZZ}\nend", 3,
                   "Invalid character 'Z' in binary value"},
         ErrorCase{"object A: TA\n  Data = {\n  0A0B\n", 2, "Unterminated binary value"},
+        ErrorCase{"object A: TA\n  Data = {#4:abc}\nend", 2,
+                  "Expected '}' after the binary value's bytes"},
+        ErrorCase{"object A: TA\n  Data = {#3:ab", 2, "Binary value longer than the text"},
+        ErrorCase{"object A: TA\n  Data = {#99999999999999999999999:}\nend", 2,
+                  "Binary value longer than the text"},
+        ErrorCase{"object A: TA\n  Data = {#:}\nend", 2, "Invalid binary value length"},
+        ErrorCase{"object A: TA\n  Data = {#2 ab}\nend", 2, "Invalid binary value length"},
         ErrorCase{"object A: TA\n  Font. = 1\nend", 2,
                   "Expected a property name after '.' but found '='"},
         ErrorCase{"object A: TA\n  object B: TB\n  end\n  Left = 1\nend", 4,

@@ -6,8 +6,6 @@ namespace dfmbake {
 
 namespace {
 
-constexpr std::size_t kDigitsPerLine = 64;
-
 // Splits "<prefix>{@name}" (blanks and a CR after it allowed); false for other lines.
 bool Placeholder(std::string_view line, std::string_view& prefix, std::string& name) {
     std::size_t end = line.find_last_not_of(" \t\r\n");
@@ -22,7 +20,6 @@ bool Placeholder(std::string_view line, std::string_view& prefix, std::string& n
 }  // namespace
 
 std::string Bake(std::string_view text, const FileSource& files) {
-    static const char* hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     int lineNumber = 0;
@@ -45,21 +42,11 @@ std::string Bake(std::string_view text, const FileSource& files) {
             throw std::runtime_error("line " + std::to_string(lineNumber) + ": no file " + name +
                                      " to bake in");
         }
-        std::string eol = line.ends_with("\r\n") ? "\r\n" : line.ends_with("\n") ? "\n" : "";
-        std::string indent(prefix.substr(0, prefix.find_first_not_of(" \t")));
-        indent += "  ";
         out += prefix;
-        out += '{';
-        for (std::size_t i = 0; i < bytes->size(); ++i) {
-            if (i % (kDigitsPerLine / 2) == 0) {
-                out += eol.empty() ? "\n" : eol;
-                out += indent;
-            }
-            out += hex[(*bytes)[i] >> 4];
-            out += hex[(*bytes)[i] & 15];
-        }
+        out += "{#" + std::to_string(bytes->size()) + ':';
+        out.append(bytes->begin(), bytes->end());
         out += '}';
-        out += eol;
+        out += line.substr(line.find_last_not_of(" \t\r\n") + 1);
     }
     return out;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Bakes binary files into a form description: each line of the form
 //     <indent><Property> = {@<name>}
-// becomes the description's binary block, two hex digits a byte, 64 digits a line:
-//     <indent><Property> = {
-//     <indent>  53314C300D000000...
-//     <indent>  ...}
+// becomes the description's raw binary block, the file's byte count and then its bytes as
+// they are, on the placeholder's line:
+//     <indent><Property> = {#615976:SL10...}
+// so that reading it takes a copy, not a decoding, and the lines after it keep their numbers.
 #include <cstdint>
 #include <functional>
 #include <optional>
