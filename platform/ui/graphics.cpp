@@ -1,8 +1,10 @@
 #include "platform/ui/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -126,6 +128,49 @@ void Canvas::Bevel(int x, int y, int w, int h, bool raised, int width) {
     }
 }
 
+namespace {
+
+// Stretched pictures scaled once to their boxes and kept while the picture lives: a repaint
+// draws the same few stretched backgrounds again and again. Boxes up to this many pixels.
+constexpr long long kMaxScaledPixels = 1 << 18;
+
+struct Scaled {
+    const host::Bitmap* bitmap = nullptr;
+    std::weak_ptr<const host::Bitmap> alive;  // a new picture may come at a freed one's address
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// The picture scaled to w x h (nearest neighbour, as DrawPicture stretches), or nullptr for a
+// box too large to keep.
+const std::uint32_t* ScaledPixels(const std::shared_ptr<const host::Bitmap>& bitmap, int w, int h) {
+    if (static_cast<long long>(w) * h > kMaxScaledPixels) return nullptr;
+    thread_local std::array<Scaled, 8> kept;
+    thread_local std::size_t next = 0;
+    for (Scaled& s : kept) {
+        if (s.bitmap == bitmap.get() && s.w == w && s.h == h && !s.alive.expired())
+            return s.pixels.data();
+    }
+    Scaled& s = kept[next++ % kept.size()];
+    const host::Bitmap& bmp = *bitmap;
+    s = {bitmap.get(), bitmap, w, h, {}};
+    s.pixels.resize(static_cast<std::size_t>(w) * h);
+    thread_local std::vector<int> cols;
+    cols.resize(static_cast<std::size_t>(w));
+    for (int dx = 0; dx < w; ++dx)
+        cols[static_cast<std::size_t>(dx)] =
+            static_cast<int>(static_cast<long long>(dx) * bmp.width / w);
+    for (int dy = 0; dy < h; ++dy) {
+        const int sy = static_cast<int>(static_cast<long long>(dy) * bmp.height / h);
+        const std::uint32_t* src = bmp.pixels.data() + static_cast<std::size_t>(sy) * bmp.width;
+        std::uint32_t* dst = s.pixels.data() + static_cast<std::size_t>(dy) * w;
+        for (int dx = 0; dx < w; ++dx) dst[dx] = src[cols[static_cast<std::size_t>(dx)]];
+    }
+    return s.pixels.data();
+}
+
+}  // namespace
+
 void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, bool stretch,
                          bool transparent) {
     if (!picture.bitmap || w <= 0 || h <= 0) return;
@@ -139,12 +184,12 @@ void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, boo
     auto row = [&](int yy) {
         return frame_.pixels.data() + static_cast<std::size_t>(yy) * frame_.width + r.x;
     };
-    if (!stretch) {
-        // At its own size: each row a straight run of the picture's row.
+    // Each row a straight run of the picture's row: at its own size, or from the picture
+    // scaled to the box.
+    auto straight = [&](const std::uint32_t* pixels, int width) {
         for (int yy = r.y; yy < r.y + r.h; ++yy) {
-            const std::uint32_t* src = bmp.pixels.data() +
-                                       static_cast<std::size_t>(yy - (oy_ + y)) * bmp.width +
-                                       (r.x - (ox_ + x));
+            const std::uint32_t* src =
+                pixels + static_cast<std::size_t>(yy - (oy_ + y)) * width + (r.x - (ox_ + x));
             std::uint32_t* dst = row(yy);
             if (transparent) {
                 for (int i = 0; i < r.w; ++i) {
@@ -155,6 +200,13 @@ void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, boo
                 for (int i = 0; i < r.w; ++i) dst[i] = src[i] & 0xFFFFFF;
             }
         }
+    };
+    if (!stretch || (bmp.width == w && bmp.height == h)) {
+        straight(bmp.pixels.data(), bmp.width);
+        return;
+    }
+    if (const std::uint32_t* scaled = ScaledPixels(picture.bitmap, w, h)) {
+        straight(scaled, w);
         return;
     }
     // Column map once per call: the stretch is nearest-neighbour.

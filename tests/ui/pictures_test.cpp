@@ -81,6 +81,54 @@ TEST(Pictures, DrawingLeavesOutTheTransparentColourAndStretches) {
     EXPECT_EQ(px(120, 50), 0x000080u);
 }
 
+// A stretched picture is scaled once and kept for its box: a new picture in the box is drawn,
+// not the kept one; the colour left out is still the picture's own bottom-left pixel, whatever
+// the scaled copy's corner holds; and a box too large to keep stretches the same way.
+TEST(Pictures, StretchedPicturesAreKeptScaledAndDrawnTheSame) {
+    PictureScene s;
+    s.Start();
+    auto px = [&](int x, int y) {
+        return s.app.Frame().pixels[static_cast<std::size_t>(y * 400 + x)];
+    };
+    s.sprite->SetStretch(true);
+    s.sprite->SetBounds(100, 50, 20, 10);
+    const ui::Picture red = Solid(4, 4, 0xFF0000, 0xFF0000);
+    s.sprite->SetPicture(red);
+    s.app.PaintAll();
+    EXPECT_EQ(px(110, 55), 0xFF0000u);
+    s.sprite->SetPicture(Solid(4, 4, 0x00FF00, 0x00FF00));
+    s.app.PaintAll();
+    EXPECT_EQ(px(110, 55), 0x00FF00u);
+
+    // One column, red over white: squeezed to one row it is all red, and red is drawn.
+    auto tall = std::make_shared<host::Bitmap>();
+    tall->width = 1;
+    tall->height = 2;
+    tall->pixels = {0xFF0000, 0xFFFFFF};
+    ui::Picture p;
+    p.bitmap = tall;
+    s.sprite->SetTransparent(true);
+    s.sprite->SetBounds(100, 50, 4, 1);
+    s.sprite->SetPicture(p);
+    s.app.PaintAll();
+    EXPECT_EQ(px(100, 50), 0xFF0000u);
+    EXPECT_EQ(px(103, 50), 0xFF0000u);
+
+    // 2 x 2 quadrants over 600 x 500, more than is kept: each quadrant where the stretch puts it.
+    auto quads = std::make_shared<host::Bitmap>();
+    quads->width = 2;
+    quads->height = 2;
+    quads->pixels = {0x111111, 0x222222, 0xFFFFFF, 0x444444};
+    p.bitmap = quads;
+    s.sprite->SetBounds(-100, -100, 600, 500);
+    s.sprite->SetPicture(p);
+    s.app.PaintAll();
+    EXPECT_EQ(px(199, 149), 0x111111u);
+    EXPECT_EQ(px(200, 149), 0x222222u);
+    EXPECT_EQ(px(199, 150), 0x000080u);  // the transparent quadrant shows the panel
+    EXPECT_EQ(px(200, 150), 0x444444u);
+}
+
 TEST(Pictures, UnstretchedPictureIsClippedToItsBoxAndTheBoxToItsParent) {
     PictureScene s;
     s.Start();
