@@ -4,6 +4,7 @@ the same run, their ratio and the goal, every one as min / median / max.
    report.py SIM_BENCH.json SOUND_BENCH.json WINDOW.json RESULTS.md
 Prints the table and writes it, with the machine it ran on, to RESULTS.md."""
 import datetime
+import glob
 import json
 import os
 import platform
@@ -87,6 +88,27 @@ def main():
         mix = spread([b["core%"] for b in sound.get(f"MixOneSecond/{period}", [])])
         row(f"Mixing all 13 sounds at once, {period}-frame periods", mix, "{:.3f} % of a core",
             goal="≤ 0.1 %", met=mix and mix[1] <= 0.1)
+
+    # audio_latency's runs, beside the mixer's figures.
+    runs = []
+    for path in sorted(glob.glob(os.path.join(os.path.dirname(sound_path), "latency-*.json"))):
+        with open(path) as f:
+            runs.append(json.load(f))
+    if runs:
+        game = spread([r["game"]["latency_ms"]["p99"] for r in runs])
+        bare = spread([r["bare"]["latency_ms"]["p99"] for r in runs])
+        whole = sum(r["game"]["heard_whole"] for r in runs)
+        plays = sum(r["game"]["plays"] for r in runs)
+        row(f"Sound from Play to the callback that carries it, 99th percentile ({plays} plays "
+            f"from rest, {whole} heard whole; {runs[0]['driver']} driver)", game, "{:.2f} ms",
+            reference=f"bare SDL audio device {show(bare, '{:.2f} ms')}",
+            ratio=spread([r["game"]["latency_ms"]["p99"] / r["bare"]["latency_ms"]["p99"]
+                          for r in runs if r["bare"]["latency_ms"]["p99"] > 0]),
+            goal="≤ 15 ms, every play whole", met=game[1] <= 15 and whole == plays)
+        row("Sound thread while nothing plays", spread([r["game"]["idle_cpu_percent"] for r in runs]),
+            "{:.3f} %", reference="bare SDL audio device " +
+            show(spread([r["bare"]["idle_cpu_percent"] for r in runs]), "{:.3f} %"),
+            goal="at rest")
 
     ff = w["first_frame_ms"]
     game, bare = ff["samples"], ff.get("bare_window_samples") or []

@@ -19,15 +19,17 @@ done
 echo "== build (Release, $BUILD)"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target vostrel vostrel-sim sim_bench sound_bench \
-    sleep_baseline bare_window bare_audio
+    audio_latency sleep_baseline bare_window bare_audio
 
 OUT=$(mktemp -d /tmp/vostrel-bench-run-XXXXXX)
 trap 'rm -rf "$OUT"' EXIT
 if ((QUICK)); then
     GB=(--benchmark_min_time=0.05 --benchmark_repetitions=3)
+    LATENCY=(1 50)  # runs, plays a run
     WIN=(--first-frames 3 --windows 2 --window 5 --sim-minutes 5 --sim-runs 2)
 else
     GB=(--benchmark_min_time=0.2 --benchmark_repetitions=5)
+    LATENCY=(3 200)
     WIN=(--first-frames 9 --windows 3 --window 20 --sim-minutes 30 --sim-runs 5)
 fi
 GB+=(--benchmark_format=console)
@@ -36,6 +38,10 @@ echo "== Google Benchmarks"
 "$BUILD/bench/sim/sim_bench" "${GB[@]}" --benchmark_out="$OUT/sim.json" --benchmark_out_format=json
 "$BUILD/bench/sound/sound_bench" "${GB[@]}" --benchmark_out="$OUT/sound.json" \
     --benchmark_out_format=json
+# Beside sound.json, read by report.py: Play to the callback that carries it, with a bare device.
+for ((i = 1; i <= LATENCY[0]; i++)); do
+    SDL_AUDIODRIVER=dummy "$BUILD/bench/sound/audio_latency" "${LATENCY[1]}" | tee "$OUT/latency-$i.json"
+done
 
 echo "== the real game under Xvfb"
 python3 bench/window/measure.py --game "$BUILD/vostrel" --sim "$BUILD/vostrel-sim" \

@@ -171,11 +171,14 @@ Result Buffer::GetFrequency(std::uint32_t& frequency) const {
 Result Buffer::Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_t flags) {
     if (reserved != 0 || priority != 0 || (flags & ~DSBPLAY_LOOPING) != 0)
         return DSERR_INVALIDPARAM;
-    std::lock_guard lock(device_.mutex_);
-    if (lost_) return DSERR_BUFFERLOST;
-    if (playing_) return DS_OK;
-    playing_ = true;
-    looping_ = (flags & DSBPLAY_LOOPING) != 0;
+    {
+        std::lock_guard lock(device_.mutex_);
+        if (lost_) return DSERR_BUFFERLOST;
+        if (playing_) return DS_OK;
+        playing_ = true;
+        looping_ = (flags & DSBPLAY_LOOPING) != 0;
+    }
+    if (!primary_) device_.output_->Wake();
     return DS_OK;
 }
 
@@ -279,7 +282,7 @@ Device::Device(std::unique_ptr<AudioOutput> output, bool refusePrimaryFormat)
     : output_(std::move(output)),
       refusePrimaryFormat_(refusePrimaryFormat),
       primaryFormat_(DevicesOwnFormat()) {
-    output_->Start([this](std::int16_t* out, std::size_t frames) { Mix(out, frames); });
+    output_->Start([this](std::int16_t* out, std::size_t frames) { return Mix(out, frames); });
 }
 
 Device::~Device() { output_->Stop(); }
@@ -334,22 +337,26 @@ void Device::Forget(Buffer* buffer) {
     buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), buffer), buffers_.end());
 }
 
-void Device::Mix(std::int16_t* out, std::size_t frames) {
+bool Device::Mix(std::int16_t* out, std::size_t frames) {
     std::lock_guard lock(mutex_);
+    const auto anyPlaying = [this] {
+        return std::any_of(buffers_.begin(), buffers_.end(),
+                           [](const Buffer* b) { return b->playing_ && !b->primary_; });
+    };
     if (!out) {
         for (Buffer* b : buffers_)
             if (b->playing_) b->Advance(frames);
-        return;
+        return anyPlaying();
     }
     // Nothing plays: silence, without touching a sound.
-    if (std::none_of(buffers_.begin(), buffers_.end(),
-                     [](const Buffer* b) { return b->playing_ && !b->primary_; })) {
+    if (!anyPlaying()) {
         std::memset(out, 0, 2 * frames * sizeof *out);
-        return;
+        return false;
     }
     accumulator_.assign(2 * frames, 0.0f);
     for (Buffer* b : buffers_) b->MixInto(accumulator_.data(), frames);
     ToPcm16(accumulator_.data(), out, 2 * frames);
+    return anyPlaying();
 }
 
 void Device::AdvanceMs(std::uint32_t ms) {

@@ -209,8 +209,9 @@ class Device {
 
     // Mixes `frames` output frames (interleaved left/right, 44100 Hz) into out, moving every
     // playing buffer on; with out == nullptr only moves them on. This is what the output
-    // end's thread calls; it takes the device's lock.
-    void Mix(std::int16_t* out, std::size_t frames);
+    // end's thread calls; it takes the device's lock. Returns whether a sound still plays
+    // after these frames.
+    bool Mix(std::int16_t* out, std::size_t frames);
     // Lets virtual time pass for an output end without a clock of its own (silent, capturing):
     // the buffers move on by that many milliseconds of output, so that sounds end and can be
     // played again as on a real device. vostrel-sim calls it as it moves its virtual clock,

@@ -14,8 +14,8 @@ namespace ds {
 class AudioOutput {
   public:
     // Fills `frames` frames of 44100 Hz 16-bit stereo (interleaved) into out, or with
-    // out == nullptr only moves the sounds on.
-    using Pull = std::function<void(std::int16_t* out, std::size_t frames)>;
+    // out == nullptr only moves the sounds on. Returns whether a sound still plays after them.
+    using Pull = std::function<bool(std::int16_t* out, std::size_t frames)>;
 
     virtual ~AudioOutput() = default;
     // Starts asking for sound. An end with its own clock calls pull from its own thread until
@@ -25,6 +25,9 @@ class AudioOutput {
     virtual void Stop() = 0;
     // `frames` output frames of virtual time have passed. Ends with their own clock ignore it.
     virtual void Advance(std::size_t frames) = 0;
+    // A sound has started. An end that rests while pull reports nothing playing asks again
+    // now. Called from the program's thread, never while the device holds its lock.
+    virtual void Wake() {}
 };
 
 // Hears nothing; moves the sounds on without mixing them.

@@ -44,19 +44,46 @@ void SdlAudioOutput::Start(Pull pull) {
 
 void SdlAudioOutput::Stop() {
     if (device_ != 0) {
+        {
+            // A resting callback holds SDL's lock, which closing takes.
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
     pull_ = nullptr;
 }
 
+void SdlAudioOutput::Wake() {
+    bool rested = false;
+    {
+        std::lock_guard lock(mutex_);
+        ++wakes_;
+        rested = resting_;
+        resting_ = false;
+    }
+    if (rested) wake_.notify_one();
+}
+
 void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int length) {
     auto* out = static_cast<SdlAudioOutput*>(self);
     std::size_t frames = static_cast<std::size_t>(length) / (2 * ds::kMixChannels);
-    if (out->pull_) {
-        out->pull_(reinterpret_cast<std::int16_t*>(stream), frames);
-    } else {
-        SDL_memset(stream, 0, static_cast<std::size_t>(length));
+    std::uint64_t wakes = 0;
+    {
+        // SDL pauses nothing by itself: paused, its thread still wakes every period.
+        std::unique_lock lock(out->mutex_);
+        out->wake_.wait(lock, [out] { return !out->resting_ || out->closing_; });
+        if (out->closing_ || !out->pull_) {
+            SDL_memset(stream, 0, static_cast<std::size_t>(length));
+            return;
+        }
+        wakes = out->wakes_;
+    }
+    if (!out->pull_(reinterpret_cast<std::int16_t*>(stream), frames)) {
+        std::lock_guard lock(out->mutex_);
+        if (out->wakes_ == wakes) out->resting_ = true;
     }
 }
 

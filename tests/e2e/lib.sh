@@ -18,9 +18,9 @@ start_x() {  # start_x WORKDIR [WIDTHxHEIGHT]   (1024x768 unless given)
 }
 
 start_game() {  # start_game BINARY [ARG...]   (runs in WORK, so the high-score file lands there)
-    local bin; bin=$(realpath "$1")
+    local bin; bin=$(realpath "$1")   # GAME_AUDIO: SDL's audio driver (dummy unless set)
     shift
-    (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$bin" "$@" >"$WORK/game.log" 2>&1) &
+    (cd "$WORK" && SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$bin" "$@" >"$WORK/game.log" 2>&1) &
     GAME_PID=$!
     wait_for_window
 }
