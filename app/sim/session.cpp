@@ -1,6 +1,7 @@
 #include "app/sim/session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -133,7 +134,12 @@ void SimSession::Wait(std::uint64_t ms) {
         std::optional<std::uint64_t> due = app_->NextDue();
         if (!due || *due > until) break;
         AdvanceTo(std::max(*due, now_));
-        app_->RunOnce();
+        // The loop's step, or with no event waiting (input is delivered whole) just its ticks.
+        if (host_->PendingEvents() > 0) {
+            app_->RunOnce();
+        } else {
+            app_->RunTimersUntil(now_);
+        }
     }
     AdvanceTo(until);
 }
@@ -280,19 +286,21 @@ class DumpWriter {
     requires std::is_integral_v<T>
     void Value(T v) {
         Comma();
-        out += std::to_string(v);
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
     }
     void Value(std::nullptr_t) {
         Comma();
         out += "null";
     }
-    void Value(const std::string& v) {
+    void Value(std::string_view v) {
         Comma();
         // Plain ASCII as it is; anything that needs escaping, exactly as nlohmann escapes it.
         for (char c : v) {
             const auto b = static_cast<unsigned char>(c);
             if (b < 0x20 || b >= 0x80 || c == '"' || c == '\\') {
-                out += Json(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                out += Json(std::string(v))
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 return;
             }
         }
@@ -300,7 +308,8 @@ class DumpWriter {
         out += v;
         out += '"';
     }
-    void Value(const char* v) { Value(std::string(v)); }
+    void Value(const std::string& v) { Value(std::string_view(v)); }
+    void Value(const char* v) { Value(std::string_view(v)); }
     void Open(char bracket) {
         Comma();
         out += bracket;
@@ -340,6 +349,7 @@ std::string SimSession::Dump() {
     TForm1& f = *form_;
     const GameState& g = f.G;
     DumpWriter w;
+    w.out.reserve(4096);
     w.Open('{');
     w.Key("t");
     w.Value(now_);
