@@ -235,7 +235,9 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     const int w = std::min(size.w, surface->w / s), h = std::min(size.h, surface->h / s);
     std::vector<SDL_Rect> rects;  // in frame pixels
     if (whole) {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        // Black only where the frame does not reach; the frame covers the rest.
+        if (w * s < surface->w || h * s < surface->h)
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         rects.push_back({0, 0, w, h});
     } else {
         for (const Rect& d : dirty) {
