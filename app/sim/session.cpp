@@ -269,29 +269,35 @@ namespace {
 // string: a dump every few seconds of a long run costs less than building the tree.
 class DumpWriter {
   public:
-    std::string out;
+    // The line, leaving the writer empty.
+    std::string Take() {
+        out_.resize(n_);
+        n_ = 0;
+        return std::move(out_);
+    }
 
     void Key(const char* key) {
         Comma();
-        out += '"';
-        out += key;
-        out += "\":";
+        Put('"');
+        Put(key);
+        Put("\":");
         fresh_ = true;
     }
     void Value(bool v) {
         Comma();
-        out += v ? "true" : "false";
+        Put(v ? "true" : "false");
     }
     template <class T>
     requires std::is_integral_v<T>
     void Value(T v) {
         Comma();
         char digits[24];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+        Put({digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr -
+                                              digits)});
     }
     void Value(std::nullptr_t) {
         Comma();
-        out += "null";
+        Put("null");
     }
     void Value(std::string_view v) {
         Comma();
@@ -299,24 +305,24 @@ class DumpWriter {
         for (char c : v) {
             const auto b = static_cast<unsigned char>(c);
             if (b < 0x20 || b >= 0x80 || c == '"' || c == '\\') {
-                out += Json(std::string(v))
-                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                Put(Json(std::string(v))
+                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
                 return;
             }
         }
-        out += '"';
-        out += v;
-        out += '"';
+        Put('"');
+        Put(v);
+        Put('"');
     }
     void Value(const std::string& v) { Value(std::string_view(v)); }
     void Value(const char* v) { Value(std::string_view(v)); }
     void Open(char bracket) {
         Comma();
-        out += bracket;
+        Put(bracket);
         fresh_ = true;
     }
     void Close(char bracket) {
-        out += bracket;
+        Put(bracket);
         fresh_ = false;
     }
     template <class... T>
@@ -328,9 +334,19 @@ class DumpWriter {
 
   private:
     void Comma() {
-        if (!fresh_) out += ',';
+        if (!fresh_) Put(',');
         fresh_ = false;
     }
+    // Into a buffer grown ahead, not a string grown a character at a time.
+    void Put(std::string_view s) {
+        if (n_ + s.size() > out_.size()) out_.resize(std::max(2 * out_.size(), n_ + s.size()));
+        std::memcpy(out_.data() + n_, s.data(), s.size());
+        n_ += s.size();
+    }
+    void Put(char c) { Put(std::string_view(&c, 1)); }
+
+    std::string out_ = std::string(4096, '\0');
+    std::size_t n_ = 0;
     bool fresh_ = true;
 };
 
@@ -349,7 +365,6 @@ std::string SimSession::Dump() {
     TForm1& f = *form_;
     const GameState& g = f.G;
     DumpWriter w;
-    w.out.reserve(4096);
     w.Open('{');
     w.Key("t");
     w.Value(now_);
@@ -486,7 +501,7 @@ std::string SimSession::Dump() {
     }
     w.Close(']');
     w.Close('}');
-    return std::move(w.out);
+    return w.Take();
 }
 
 void SimSession::RecordSound(const char* op, int index) {
