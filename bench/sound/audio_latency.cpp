@@ -41,6 +41,7 @@ double ThreadsCpuSeconds() {
 struct Probe {
     std::atomic<Clock::rep> askedAt{0};  // 0: nothing asked
     std::atomic<Clock::rep> heardAt{0};
+    std::atomic<int> callbacks{0};
     // Of the game's device: the samples heard since the play, as the sound's own numbers.
     std::vector<std::int16_t> heard;
 };
@@ -53,6 +54,7 @@ class ProbedOutput : public ds::AudioOutput {
     void Start(Pull pull) override {
         real_->Start([this, pull](std::int16_t* out, std::size_t frames) {
             const bool playing = pull(out, frames);
+            ++probe_.callbacks;
             if (probe_.askedAt.load() != 0 && probe_.heardAt.load() == 0) {
                 bool carries = false;
                 for (std::size_t i = 0; i < frames; ++i) carries |= out[2 * i] != 0;
@@ -87,8 +89,12 @@ Run Measure(int plays, Probe& probe, PlayFn play, WholeFn heardWhole) {
     Run run;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pause(40, 140);
+    // Some drivers (PulseAudio) ask for their second period only a second or two after the
+    // first, whatever plays: the first play waits for that and is not counted.
+    for (int i = 0; i < 500 && probe.callbacks.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (int i = 0; i < plays; ++i) {
+    for (int i = -1; i < plays; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         probe.heardAt = 0;
         probe.heard.clear();
@@ -97,9 +103,11 @@ Run Measure(int plays, Probe& probe, PlayFn play, WholeFn heardWhole) {
         play();
         while (probe.heardAt.load() == 0)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        run.latencyMs.push_back(Ms(Clock::duration(probe.heardAt.load() - probe.askedAt.load())));
+        const double ms = Ms(Clock::duration(probe.heardAt.load() - probe.askedAt.load()));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the sound has ended
         probe.askedAt = 0;
+        if (i < 0) continue;
+        run.latencyMs.push_back(ms);
         run.whole += heardWhole() ? 1 : 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -163,6 +171,7 @@ Run GameDevice(int plays) {
 void BareCallback(void* userdata, Uint8* stream, int length) {
     auto* probe = static_cast<Probe*>(userdata);
     SDL_memset(stream, 0, static_cast<size_t>(length));
+    ++probe->callbacks;
     if (probe->askedAt.load() != 0 && probe->heardAt.load() == 0)
         probe->heardAt = Clock::now().time_since_epoch().count();
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -10,6 +12,11 @@ namespace {
 // the audio thread costs more, and half the periods of 256 frames take 0.4 % of a core off
 // the game in a virtual machine.
 constexpr Uint16 kPeriodFrames = 512;
+// After a rest the sound server's stream has run dry, and a server may drop the start of what
+// comes next (PulseAudio drops up to 3 ms). The first period after a rest begins with this
+// much silence, so that what is dropped is silence: 5.8 ms, the wait for the next period that
+// a device that never rests has on average.
+constexpr std::size_t kLeadInFrames = 256;
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {
@@ -71,9 +78,11 @@ void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int length) {
     auto* out = static_cast<SdlAudioOutput*>(self);
     std::size_t frames = static_cast<std::size_t>(length) / (2 * ds::kMixChannels);
     std::uint64_t wakes = 0;
+    bool rested = false;
     {
         // SDL pauses nothing by itself: paused, its thread still wakes every period.
         std::unique_lock lock(out->mutex_);
+        rested = out->resting_;
         out->wake_.wait(lock, [out] { return !out->resting_ || out->closing_; });
         if (out->closing_ || !out->pull_) {
             SDL_memset(stream, 0, static_cast<std::size_t>(length));
@@ -81,7 +90,10 @@ void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int length) {
         }
         wakes = out->wakes_;
     }
-    if (!out->pull_(reinterpret_cast<std::int16_t*>(stream), frames)) {
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    const std::size_t lead = rested ? std::min(frames, kLeadInFrames) : 0;
+    SDL_memset(samples, 0, lead * ds::kMixChannels * sizeof *samples);
+    if (!out->pull_(samples + lead * ds::kMixChannels, frames - lead)) {
         std::lock_guard lock(out->mutex_);
         if (out->wakes_ == wakes) out->resting_ = true;
     }
