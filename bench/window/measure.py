@@ -19,7 +19,7 @@ from outside and through its opt-in traces:
   measure.py --game build-bench/vostrel --sim build-bench/vostrel-sim --out FILE.json
              [--baseline build-bench/bench/window/sleep_baseline] [--bare-window PROGRAM]
              [--bare-audio PROGRAM] [--first-frames N] [--windows N] [--window SECONDS]
-             [--sim-minutes M] [--sim-runs N] [--keep DIR]
+             [--sim-minutes M] [--sim-runs N] [--keep DIR] [--sim-only]
 
 Prints progress on stderr and writes every figure (all samples, and their medians) as JSON."""
 import argparse
@@ -304,12 +304,14 @@ def main():
     ap.add_argument("--window", type=float, default=20.0, help="seconds per CPU window")
     ap.add_argument("--sim-minutes", type=int, default=30)
     ap.add_argument("--keep", metavar="DIR", help="keep the runs' files (traces, logs) in DIR")
+    ap.add_argument("--sim-only", action="store_true",
+                    help="only the vostrel-sim figures (no X server; --game is not run)")
     a = ap.parse_args()
     out = {"window_s": a.window}
     with tempfile.TemporaryDirectory(prefix="vostrel-bench-") as tmp:
         work = os.path.realpath(a.keep) if a.keep else tmp
         os.makedirs(work, exist_ok=True)
-        run(a, work, out)
+        (run_sim if a.sim_only else run)(a, work, out)
     with open(a.out, "w") as f:
         json.dump(out, f, indent=1)
 
@@ -396,15 +398,19 @@ def run(a, work, out):
                 f"{t['median_ms']:.2f} ms, worst {t['worst_ms']:.2f} ms, drift {t['drift_ms']:.3f} ms")
             log(f"    max RSS {out[f'max_rss_{mode}_mb']:.1f} MB")
 
-        log(f"  vostrel-sim: {a.sim_minutes} virtual minutes, {a.sim_runs} runs")
-        runs = [measure_sim(a.sim, work, a.sim_minutes) for _ in range(a.sim_runs)]
-        out["sim"] = dict(runs[len(runs) // 2], speedups=[r["speedup"] for r in runs])
-        log(f"    {', '.join(f'{r:.0f}' for r in out['sim']['speedups'])}x real time, "
-            f"max RSS {out['sim']['max_rss_mb']:.1f} MB")
-        # Memory with no dump at all: an hour against ten.
-        hours = {h: measure_sim(a.sim, work, 60 * h, dumps=False)["max_rss_mb"] for h in (1, 10)}
-        out["sim_no_dump_rss_mb"] = hours
-        log(f"    no dump: max RSS {hours[1]:.1f} MB after 1 virtual hour, {hours[10]:.1f} MB after 10")
+        run_sim(a, work, out)
+
+
+def run_sim(a, work, out):
+    log(f"  vostrel-sim: {a.sim_minutes} virtual minutes, {a.sim_runs} runs")
+    runs = [measure_sim(a.sim, work, a.sim_minutes) for _ in range(a.sim_runs)]
+    out["sim"] = dict(runs[len(runs) // 2], speedups=[r["speedup"] for r in runs])
+    log(f"    {', '.join(f'{r:.0f}' for r in out['sim']['speedups'])}x real time, "
+        f"max RSS {out['sim']['max_rss_mb']:.1f} MB")
+    # Memory with no dump at all: an hour against ten.
+    hours = {h: measure_sim(a.sim, work, 60 * h, dumps=False)["max_rss_mb"] for h in (1, 10)}
+    out["sim_no_dump_rss_mb"] = hours
+    log(f"    no dump: max RSS {hours[1]:.1f} MB after 1 virtual hour, {hours[10]:.1f} MB after 10")
 
 
 if __name__ == "__main__":
