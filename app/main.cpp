@@ -110,8 +110,12 @@ int main(int argc, char** argv) {
         std::promise<bool> opened;
         ds::SetDeviceFactory(AudioAfterTheDisplay(opened.get_future().share()));
         app = std::make_unique<ui::Application>(*host, text, host::DecodeBmp);
-        std::future<std::unique_ptr<TForm1>> reading =
-            std::async(std::launch::async, [&app] { return CreateForm1(*app); });
+        std::future<std::unique_ptr<TForm1>> reading = std::async(std::launch::async, [&app] {
+            std::unique_ptr<TForm1> read = CreateForm1(*app);
+            // Still before the display is open, as a rule: the first frame's text is made.
+            app->PaintAhead(*read);
+            return read;
+        });
         std::exception_ptr displayFault;
         try {
             host->Open();
