@@ -42,6 +42,9 @@ SDL_SystemCursor SystemCursor(CursorShape shape) {
 constexpr std::uint64_t kMaximizeWaitMs = 300;
 // The last part of a wait for a tick, slept to the microsecond instead of SDL's milliseconds.
 constexpr std::uint64_t kFinishUs = 2000;
+// Waiting on X directly, SDL still reads X and keeps itself up at least this often: a focus
+// change it holds back, the screen saver it keeps off.
+constexpr std::uint64_t kPumpUs = 100000;
 
 // SDL falls back to drivers that show nothing when no real display opens; then the game
 // would run unseen. Why the real ones failed, as far as the environment tells.
@@ -119,6 +122,59 @@ std::uint64_t SdlHost::NowUs() {
 std::uint64_t SdlHost::NowMs() { return NowUs() / 1000; }
 
 std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs) {
+    if (!x_ || textInput_) return WaitSdlEvent(deadlineMs);
+    SDL_Event e;
+    const bool timed = deadlineMs && *deadlineMs <= UINT64_MAX / 1000;
+    const std::uint64_t due = timed ? *deadlineMs * 1000 : 0;
+    for (bool pumped = false;; pumped = false) {
+        // What SDL holds already, then what X has sent: one read of the connection, or a pump
+        // when SDL is due for its upkeep.
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) {
+            if (x_->Pending() || NowUs() - pumpedUs_ >= kPumpUs) {
+                Pump();
+                pumped = true;
+            }
+            if (!pumped || SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1)
+                e.type = SDL_FIRSTEVENT;
+        }
+        if (e.type != SDL_FIRSTEVENT) {
+            if (std::optional<Event> event = Translate(e)) return event;
+            continue;
+        }
+        if (pumped) continue;  // what the pump read may have been nothing for the form
+        // Input already queued came before an overdue tick: ticks are the last thing the loop
+        // attends to.
+        const std::uint64_t now = NowUs();
+        if (timed && now >= due) return std::nullopt;
+        const std::uint64_t upkeep = pumpedUs_ + kPumpUs - std::min(now, pumpedUs_ + kPumpUs);
+        const std::uint64_t wait = timed ? std::min(due - now, upkeep) : upkeep;
+        // Woken by X or a signal (SDL turns SIGTERM into a quit): SDL reads it at once. Slept
+        // to the tick: nothing came meanwhile.
+        if (x_->Wait(wait)) {
+            pumpedUs_ = 0;
+        } else if (timed && wait == due - now) {
+            return std::nullopt;
+        }
+    }
+}
+
+void SdlHost::Pump() {
+    SDL_PumpEvents();
+    pumpedUs_ = NowUs();
+}
+
+std::optional<Event> SdlHost::Translate(const SDL_Event& e) {
+    std::optional<Event> event = TranslateSdlEvent(e);
+    if (!event) return event;
+    if (event->type == Event::Type::Expose || event->type == Event::Type::Resize)
+        wholeFrame_ = true;
+    // Positions and sizes reach the form in frame pixels.
+    event->x /= scale_;
+    event->y /= scale_;
+    return event;
+}
+
+std::optional<Event> SdlHost::WaitSdlEvent(std::optional<std::uint64_t> deadlineMs) {
     SDL_Event e;
     for (;;) {
         if (!deadlineMs || *deadlineMs > UINT64_MAX / 1000) {
@@ -145,14 +201,7 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
                 }
             }
         }
-        if (std::optional<Event> event = TranslateSdlEvent(e)) {
-            if (event->type == Event::Type::Expose || event->type == Event::Type::Resize)
-                wholeFrame_ = true;
-            // Positions and sizes reach the form in frame pixels.
-            event->x /= scale_;
-            event->y /= scale_;
-            return event;
-        }
+        if (std::optional<Event> event = Translate(e)) return event;
     }
 }
 
@@ -179,6 +228,7 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     wholeFrame_ = true;
+    if (!x_ && SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) x_ = XEventWait::For(window_);
 }
 
 Size SdlHost::Maximize() {
@@ -304,8 +354,14 @@ void SdlHost::SetCursor(CursorShape shape) {
     cursor_ = shape;
 }
 
-void SdlHost::StartTextInput() { SDL_StartTextInput(); }
+void SdlHost::StartTextInput() {
+    SDL_StartTextInput();
+    textInput_ = true;
+}
 
-void SdlHost::StopTextInput() { SDL_StopTextInput(); }
+void SdlHost::StopTextInput() {
+    SDL_StopTextInput();
+    textInput_ = false;
+}
 
 }  // namespace host

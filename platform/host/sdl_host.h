@@ -1,14 +1,18 @@
 #pragma once
 // The real end of the host: one borderless SDL window, its input and the wall clock.
 #include <chrono>
+#include <memory>
 
 #include "platform/ui/host/host.h"
 
 struct SDL_Window;
 struct SDL_Surface;
 struct SDL_Cursor;
+union SDL_Event;
 
 namespace host {
+
+class XEventWait;
 
 class SdlHost : public Host {
   public:
@@ -53,7 +57,18 @@ class SdlHost : public Host {
     void StopTextInput() override;
 
   private:
+    // SDL's own wait: for displays other than X, and while text is typed (an input method
+    // may talk to SDL on a connection of its own).
+    std::optional<Event> WaitSdlEvent(std::optional<std::uint64_t> deadlineMs);
+    // What the form sees of an SDL event, if anything.
+    std::optional<Event> Translate(const SDL_Event& e);
+    // SDL reads X and does its own upkeep (focus changes, the screen saver).
+    void Pump();
+
     std::chrono::steady_clock::time_point start_;
+    std::unique_ptr<XEventWait> x_;  // the window's X connection, once it is shown on X
+    bool textInput_ = false;
+    std::uint64_t pumpedUs_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's, as of the last Present
     Size surfaceSize_;

@@ -244,6 +244,20 @@ const Case kCases[] = {
          EXPECT_EQ(s.presses, 1);
          EXPECT_EQ(s.form->ActiveControl(), s.button);
      }},
+    {"APressEndsAWaitLongBeforeItsDeadline",
+     [](Scene& s) {
+         host::Host& h = s.driver->Host();
+         const std::uint64_t begun = h.NowMs();
+         s.driver->Click(20, 60);
+         std::optional<host::Event> e;
+         do {
+             e = h.WaitEvent(h.NowMs() + 4000);
+         } while (e && e->type != host::Event::Type::MouseDown);
+         ASSERT_TRUE(e) << "the wait ran to its deadline";
+         EXPECT_LT(h.NowMs() - begun, 3000u);
+         EXPECT_EQ(e->x, 20);
+         EXPECT_EQ(e->y, 60);
+     }},
     {"APressOutsideTheClientAreaReachesNothing",
      [](Scene& s) {
          s.driver->Click(kWidth + 40, 60);
