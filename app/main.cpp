@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -82,55 +81,20 @@ std::string MessageOf(const std::exception& e) {
     return e.what();
 }
 
-// The real game's audio devices, each made only once the display is open (SDL starts one of
-// its parts at a time) and none when it could not be opened.
-ds::DeviceConfig AudioAfterTheDisplay(std::shared_future<bool> displayOpen) {
-    ds::DeviceConfig config = host::SdlAudioDevice();
-    config.makeOutput = [make = config.makeOutput,
-                         displayOpen]() -> std::unique_ptr<ds::AudioOutput> {
-        if (!displayOpen.get()) return nullptr;
-        return make();
-    };
-    return config;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = ParseArguments(argc, argv);
     if (options.exit) return options.status;
-    auto host = std::make_unique<host::SdlHost>(options.scale, host::SdlHost::Unopened{});
+    std::unique_ptr<host::SdlHost> host;
     host::TtfTextRenderer text;
     std::unique_ptr<ui::Application> app;
     std::unique_ptr<TForm1> form;
     try {
-        // Connecting to the display is the longest part of the start: the form is read
-        // meanwhile (pictures, text, the sound bank), and a fault of the display's is the one
-        // shown, as it comes first.
-        std::promise<bool> opened;
-        ds::SetDeviceFactory(AudioAfterTheDisplay(opened.get_future().share()));
+        host = std::make_unique<host::SdlHost>(options.scale);
+        ds::SetDeviceFactory(host::SdlAudioDevice());
         app = std::make_unique<ui::Application>(*host, text, host::DecodeBmp);
-        std::future<std::unique_ptr<TForm1>> reading = std::async(std::launch::async, [&app] {
-            std::unique_ptr<TForm1> read = CreateForm1(*app);
-            // Still before the display is open, as a rule: the first frame's text is made.
-            app->PaintAhead(*read);
-            return read;
-        });
-        std::exception_ptr displayFault;
-        try {
-            host->Open();
-        } catch (...) {
-            displayFault = std::current_exception();
-        }
-        opened.set_value(!displayFault);
-        std::exception_ptr readingFault;
-        try {
-            form = reading.get();
-        } catch (...) {
-            readingFault = std::current_exception();
-        }
-        if (displayFault) std::rethrow_exception(displayFault);
-        if (readingFault) std::rethrow_exception(readingFault);
+        form = CreateForm1(*app);
     } catch (const std::exception& e) {
         // The form or its audio could not be built: the program does not start.
         form.reset();

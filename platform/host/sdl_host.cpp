@@ -78,20 +78,14 @@ int ScaleFor(int requested) {
 
 }  // namespace
 
-SdlHost::SdlHost(int scale) : SdlHost(scale, Unopened{}) { Open(); }
-
-SdlHost::SdlHost(int scale, Unopened) : start_(std::chrono::steady_clock::now()), scale_(scale) {}
-
-void SdlHost::Open() {
-    if (opened_) return;
+SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
     // A click that activates the window is also a click: the first shot at the sky counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         FailSdl("Cannot open the display");
     RefuseInvisibleDisplay();
-    opened_ = true;
-    scale_ = ScaleFor(scale_);
+    scale_ = ScaleFor(scale);
     // A second press is a double click only within 2 form pixels of the first; SDL's wider
     // default would swallow quick clicks at nearby points.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * scale_).c_str());
@@ -110,7 +104,7 @@ SdlHost::~SdlHost() {
     for (SDL_Cursor*& c : cursors_)
         if (c) SDL_FreeCursor(c);
     if (window_) SDL_DestroyWindow(window_);
-    if (opened_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 std::uint64_t SdlHost::NowUs() {

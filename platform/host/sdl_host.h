@@ -23,12 +23,6 @@ class SdlHost : public Host {
     // holds 800 x 600 pixels of it; any other enlarges it that many times. The form sees
     // window pixels divided by the factor in every size and position.
     explicit SdlHost(int scale = 0);
-    // Only the clock, running from now: SDL is started by Open, so that other work can go on
-    // while it connects to the display. Nothing but the clock may be used before Open.
-    struct Unopened {};
-    SdlHost(int scale, Unopened);
-    // What the first constructor does beyond the clock; nothing once it has succeeded.
-    void Open();
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -77,8 +71,7 @@ class SdlHost : public Host {
     std::optional<CursorShape> cursor_;
     // VOSTREL_TRACE_FIRST_FRAME set: the first frame shown is reported on standard error.
     bool traceFirstFrame_ = false;
-    int scale_ = 1;  // 0 until Open when it is to be chosen from the screen
-    bool opened_ = false;
+    int scale_ = 1;
 };
 
 }  // namespace host

@@ -26,19 +26,6 @@ void Application::Start(Form& mainForm) {
     Guard([&] { mainForm.Activate(); });
 }
 
-void Application::PaintAhead(Form& mainForm) {
-    mainForm_ = &mainForm;
-    Framebuffer kept;  // the application's own frame, put back as it was
-    std::swap(frame_, kept);
-    try {
-        frame_.Resize(mainForm.Width(), mainForm.Height());
-        PaintRect(Bounds());
-    } catch (const std::exception&) {
-        // The first frame meets the same fault where it is handled.
-    }
-    std::swap(frame_, kept);
-}
-
 void Application::Run() {
     Repaint();
     while (!terminated_) RunOnce();

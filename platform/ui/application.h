@@ -53,11 +53,6 @@ class Application {
     // Shows the main form's window, with the form's icon, activates it and starts the timers
     // at the current time.
     void Start(Form& mainForm);
-    // Paints the main form once into a frame of its own that is dropped again, before Start:
-    // the fonts, text and pictures the first frame draws are then ready for it. What the
-    // window shows and the form's state stay as they are; a fault is left for the real paint
-    // to meet. May run on another thread than the later calls, but not at the same time.
-    void PaintAhead(Form& mainForm);
     Form* MainForm() const { return mainForm_; }
     // Runs the message loop until Terminate: a repaint, then RunOnce after RunOnce.
     void Run();
