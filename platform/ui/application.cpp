@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -14,16 +15,22 @@ Application::~Application() = default;
 
 void Application::Start(Form& mainForm) {
     mainForm_ = &mainForm;
-    frame_.Resize(mainForm.Width(), mainForm.Height());
-    host_.ShowWindow(title_, {mainForm.Width(), mainForm.Height()},
+    const host::Size shown{mainForm.Width(), mainForm.Height()};
+    host_.ShowWindow(title_, shown,
                      mainForm.Icon().Empty() ? nullptr : mainForm.Icon().bitmap.get());
     started_ = true;
     timers_.Start(host_.NowMs());
-    InvalidateAll();
     Guard([&] {
         if (mainForm.OnResize) mainForm.OnResize(&mainForm);
     });
     Guard([&] { mainForm.Activate(); });
+    // The frame is made once: at the size the first activation leaves when it resized the
+    // window (it maximizes), else, or when no frame of that size could be had, at the size
+    // the window was shown at.
+    if (frame_.width != std::max(0, mainForm.Width()) ||
+        frame_.height != std::max(0, mainForm.Height()))
+        frame_.Resize(shown.w, shown.h);
+    InvalidateAll();
 }
 
 void Application::Run() {
