@@ -82,13 +82,13 @@ struct Run {
     double idleCpuPercent = 0;
 };
 
-// Plays `plays` times from silence, each after a pause of 40-140 ms; then sits 3 s in silence
+// Plays `plays` times from silence, each after a pause of 25-75 ms; then sits 3 s in silence
 // for the idle cost. play() starts the sound; heardWhole() checks the last one afterwards.
 template <class PlayFn, class WholeFn>
 Run Measure(int plays, Probe& probe, PlayFn play, WholeFn heardWhole) {
     Run run;
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> pause(40, 140);
+    std::uniform_int_distribution<int> pause(25, 75);
     // Some drivers (PulseAudio) ask for their second period only a second or two after the
     // first, whatever plays: the first play waits for that and is not counted.
     for (int i = 0; i < 500 && probe.callbacks.load() == 0; ++i)
