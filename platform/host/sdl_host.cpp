@@ -45,6 +45,8 @@ constexpr std::uint64_t kFinishUs = 2000;
 // Waiting on X directly, SDL still reads X and keeps itself up at least this often: a focus
 // change it holds back, the screen saver it keeps off.
 constexpr std::uint64_t kPumpUs = 100000;
+// The end of a wait on X: slept on the clock alone, which wakes a little more precisely.
+constexpr std::uint64_t kLastUs = 300;
 
 // SDL falls back to drivers that show nothing when no real display opens; then the game
 // would run unseen. Why the real ones failed, as far as the environment tells.
@@ -140,16 +142,24 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
         // attends to.
         const std::uint64_t now = NowUs();
         if (timed && now >= due) return std::nullopt;
+        if (timed && due - now <= kLastUs) return SleepUntilUs(due);
         const std::uint64_t upkeep = pumpedUs_ + kPumpUs - std::min(now, pumpedUs_ + kPumpUs);
-        const std::uint64_t wait = timed ? std::min(due - now, upkeep) : upkeep;
+        const std::uint64_t wait = timed ? std::min(due - now - kLastUs, upkeep) : upkeep;
         // Woken by X or a signal (SDL turns SIGTERM into a quit): SDL reads it at once. Slept
-        // to the tick: nothing came meanwhile.
+        // to the last stretch: nothing came meanwhile.
         if (x_->Wait(wait)) {
             pumpedUs_ = 0;
-        } else if (timed && wait == due - now) {
-            return std::nullopt;
+        } else if (timed && wait == due - now - kLastUs) {
+            return SleepUntilUs(due);
         }
     }
+}
+
+std::optional<Event> SdlHost::SleepUntilUs(std::uint64_t due) {
+    // On the monotonic clock to the microsecond, as a bare sleeping thread would; what comes
+    // during this last stretch is taken after the tick.
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(due));
+    return std::nullopt;
 }
 
 void SdlHost::Pump() {

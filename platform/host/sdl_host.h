@@ -58,6 +58,8 @@ class SdlHost : public Host {
     std::optional<Event> Translate(const SDL_Event& e);
     // SDL reads X and does its own upkeep (focus changes, the screen saver).
     void Pump();
+    // Returns nothing at the host's microsecond `due`.
+    std::optional<Event> SleepUntilUs(std::uint64_t due);
 
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<XEventWait> x_;  // the window's X connection, once it is shown on X
