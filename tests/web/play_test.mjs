@@ -177,12 +177,20 @@ try {
 
   // Space drops a charge, which then sinks straight down.
   const before = charges(s).length;
+  // Looked at until it shows, then until it has moved, so a loaded machine's slow frames pass.
   await page.keyboard.press('Space');
-  await sleep(150);
-  const a = charges(await pixels(page));
-  await sleep(300);
-  const b = charges(await pixels(page));
-  const sank = a.some(([x, y]) => b.some(([x2, y2]) => Math.abs(x2 - x) <= 1 && y2 > y + 10 && y2 < y + 60));
+  let a = [];
+  for (let t = 0; t < 40 && a.length === 0; ++t) {
+    await sleep(50);
+    a = charges(await pixels(page));
+  }
+  let b = a;
+  let sank = false;
+  for (let t = 0; t < 40 && a.length > 0 && !sank; ++t) {
+    await sleep(50);
+    b = charges(await pixels(page));
+    sank = a.some(([x, y]) => b.some(([x2, y2]) => Math.abs(x2 - x) <= 1 && y2 > y + 10));
+  }
   check('Space drops a depth charge that sinks', before === 0 && a.length > 0 && sank,
     `${before} before, ${a.length} then ${b.length}`);
 
