@@ -82,6 +82,7 @@ Result Buffer::Lock(std::uint32_t offset, std::uint32_t bytes, void** region1,
     if (primary_) return DSERR_INVALIDCALL;
     if (!region1 || !bytes1) return DSERR_INVALIDPARAM;
     std::lock_guard lock(device_.mutex_);
+    device_.Settle();
     if (lost_) return DSERR_BUFFERLOST;
     if (locked_) return DSERR_INVALIDCALL;
     const auto size = static_cast<std::uint32_t>(data_.size());
@@ -156,6 +157,7 @@ Result Buffer::SetFrequency(std::uint32_t frequency) {
         (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX))
         return DSERR_INVALIDPARAM;
     std::lock_guard lock(device_.mutex_);
+    device_.Settle();
     frequency_ = frequency;
     UpdateStep();
     return DS_OK;
@@ -173,6 +175,7 @@ Result Buffer::Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_
         return DSERR_INVALIDPARAM;
     {
         std::lock_guard lock(device_.mutex_);
+        device_.Settle();
         if (lost_) return DSERR_BUFFERLOST;
         if (playing_) return DS_OK;
         playing_ = true;
@@ -184,6 +187,7 @@ Result Buffer::Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_
 
 Result Buffer::Stop() {
     std::lock_guard lock(device_.mutex_);
+    device_.Settle();
     playing_ = false;
     return DS_OK;
 }
@@ -191,6 +195,7 @@ Result Buffer::Stop() {
 Result Buffer::SetCurrentPosition(std::uint32_t position) {
     if (primary_) return DSERR_INVALIDCALL;
     std::lock_guard lock(device_.mutex_);
+    device_.Settle();
     if (position >= data_.size()) return DSERR_INVALIDPARAM;
     position_ = static_cast<std::uint64_t>(position / format_.blockAlign) << 32;
     return DS_OK;
@@ -199,6 +204,7 @@ Result Buffer::SetCurrentPosition(std::uint32_t position) {
 Result Buffer::GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) const {
     if (primary_) return DSERR_INVALIDCALL;
     std::lock_guard lock(device_.mutex_);
+    device_.Settle();
     auto bytes = static_cast<std::uint32_t>(position_ >> 32) * format_.blockAlign;
     if (play) *play = bytes;
     if (write) *write = bytes;
@@ -207,6 +213,7 @@ Result Buffer::GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) con
 
 Result Buffer::GetStatus(std::uint32_t& status) const {
     std::lock_guard lock(device_.mutex_);
+    device_.Settle();
     status = 0;
     if (playing_) status |= DSBSTATUS_PLAYING;
     if (playing_ && looping_) status |= DSBSTATUS_LOOPING;
@@ -281,7 +288,8 @@ void Buffer::MixInto(float* acc, std::size_t frames) {
 Device::Device(std::unique_ptr<AudioOutput> output, bool refusePrimaryFormat)
     : output_(std::move(output)),
       refusePrimaryFormat_(refusePrimaryFormat),
-      primaryFormat_(DevicesOwnFormat()) {
+      primaryFormat_(DevicesOwnFormat()),
+      hears_(output_->Hears()) {
     output_->Start([this](std::int16_t* out, std::size_t frames) { return Mix(out, frames); });
 }
 
@@ -337,8 +345,16 @@ void Device::Forget(Buffer* buffer) {
     buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), buffer), buffers_.end());
 }
 
+void Device::Settle() {
+    if (owedFrames_ == 0) return;
+    for (Buffer* b : buffers_)
+        if (b->playing_) b->Advance(owedFrames_);
+    owedFrames_ = 0;
+}
+
 bool Device::Mix(std::int16_t* out, std::size_t frames) {
     std::lock_guard lock(mutex_);
+    Settle();
     const auto anyPlaying = [this] {
         return std::any_of(buffers_.begin(), buffers_.end(),
                            [](const Buffer* b) { return b->playing_ && !b->primary_; });
@@ -364,6 +380,12 @@ void Device::AdvanceMs(std::uint32_t ms) {
     std::uint64_t target = advancedMs_ * kMixRate / 1000;
     std::uint64_t frames = target - advancedFrames_;
     advancedFrames_ = target;
+    if (!hears_) {
+        // Nobody listens and nothing else moves the sounds: they are moved on when next
+        // touched. Only this thread runs such a device, so the lock is not needed here.
+        owedFrames_ += frames;
+        return;
+    }
     while (frames > 0) {
         auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kAdvanceChunk));
         output_->Advance(n);
@@ -375,6 +397,7 @@ Result Device::LoseBuffer(Buffer* buffer) {
     std::lock_guard lock(mutex_);
     auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
     if (!buffer || it == buffers_.end() || buffer->primary_) return DSERR_INVALIDPARAM;
+    Settle();
     buffer->lost_ = true;
     buffer->playing_ = false;
     return DS_OK;

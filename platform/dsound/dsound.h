@@ -217,6 +217,8 @@ class Device {
     // played again as on a real device. vostrel-sim calls it as it moves its virtual clock,
     // before it runs what falls due at the new time. An end with its own clock (SDL) ignores
     // it. Fractions of an output frame are carried over, so many small steps add up exactly.
+    // For an end that hears nothing (silent) the buffers are moved on when one is next used:
+    // every buffer call sees them exactly where mixing would have left them.
     void AdvanceMs(std::uint32_t ms);
     // Marks the buffer's memory lost: it stops, and its next Play (or Lock) reports
     // DSERR_BUFFERLOST until it is restored. Returns DSERR_INVALIDPARAM for a buffer that
@@ -234,6 +236,8 @@ class Device {
     ~Device();
     void AddRef() { ++references_; }
     void Forget(Buffer* buffer);
+    // Moves every playing buffer on by the frames AdvanceMs has kept back; mutex_ held.
+    void Settle();
 
     std::unique_ptr<AudioOutput> output_;
     const bool refusePrimaryFormat_;
@@ -245,8 +249,12 @@ class Device {
     std::vector<Buffer*> buffers_;
     std::vector<float> accumulator_;
 
+    const bool hears_;
     std::uint64_t advancedMs_ = 0;
     std::uint64_t advancedFrames_ = 0;
+    // Output frames that have passed and that no buffer has been moved on by yet (an end
+    // that hears nothing, see AudioOutput::Hears).
+    std::uint64_t owedFrames_ = 0;
 };
 
 // Opens the default device (guid must be null, outer must be null) as configured with

@@ -28,6 +28,11 @@ class AudioOutput {
     // A sound has started. An end that rests while pull reports nothing playing asks again
     // now. Called from the program's thread, never while the device holds its lock.
     virtual void Wake() {}
+    // Whether the end hears what pull mixes. For an end that does not, and has no clock of
+    // its own, the device keeps the time that passes and moves its sounds on only when one
+    // is next played, stopped or looked at: the same positions and ends, without a pull per
+    // step of the clock.
+    virtual bool Hears() const { return true; }
 };
 
 // Hears nothing; moves the sounds on without mixing them.
@@ -36,6 +41,7 @@ class SilentOutput : public AudioOutput {
     void Start(Pull pull) override { pull_ = std::move(pull); }
     void Stop() override { pull_ = nullptr; }
     void Advance(std::size_t frames) override;
+    bool Hears() const override { return false; }
 
   private:
     Pull pull_;

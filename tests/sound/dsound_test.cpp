@@ -607,4 +607,179 @@ TEST(SilentDeviceTest, MovesSoundsOnWithoutMixing) {
     ResetDeviceFactory();
 }
 
+// The silent end moves its sounds on only when one is next used; the capturing end mixes every
+// step. Both must leave every sound at the same place, playing or not, whatever comes between
+// the steps of the clock.
+TEST(SilentDeviceTest, MovesSoundsOnExactlyAsMixingWould) {
+    enum class Op { Wait, Play, Loop, Stop, Seek, Rate, Volume, Pan, Lose, Look };
+    struct Step {
+        Op op;
+        int sound;
+        std::int32_t value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    // The sounds of every case: 100 ms at 11025 Hz, 50 ms of 22050 Hz stereo, 10 ms of
+    // 44100 Hz 16-bit, 1237 frames at 22050 Hz.
+    const WaveFormat formats[] = {Pcm(1, 11025), Pcm(2, 22050), Pcm(1, 44100, 16), Pcm(1, 22050)};
+    const std::uint32_t frames[] = {1103, 1103, 441, 1237};
+    const Case cases[] = {
+        {"a one-shot ends inside a step",
+         {{Op::Play, 0, 0}, {Op::Wait, 0, 37}, {Op::Wait, 0, 37}, {Op::Wait, 0, 37}}},
+        {"looking between the steps",
+         {{Op::Play, 0, 0}, {Op::Wait, 0, 60}, {Op::Look, 0, 0}, {Op::Wait, 0, 60}}},
+        {"looping goes round many times",
+         {{Op::Loop, 1, 0}, {Op::Wait, 0, 1050}, {Op::Wait, 0, 3}, {Op::Wait, 0, 12345}}},
+        {"a one-shot that ended between steps plays again from the start",
+         {{Op::Play, 2, 0}, {Op::Wait, 0, 15}, {Op::Play, 2, 0}, {Op::Wait, 0, 4}}},
+        {"a lost sound keeps where it was when lost",
+         {{Op::Play, 0, 0},
+          {Op::Wait, 0, 30},
+          {Op::Lose, 0, 0},
+          {Op::Wait, 0, 50},
+          {Op::Play, 0, 0},
+          {Op::Wait, 0, 10}}},
+        {"a one-shot asked to loop while it plays still ends",
+         {{Op::Play, 2, 0}, {Op::Wait, 0, 4}, {Op::Loop, 2, 0}, {Op::Wait, 0, 7}}},
+        {"the rate changes while playing",
+         {{Op::Rate, 3, 30001},
+          {Op::Loop, 3, 0},
+          {Op::Wait, 0, 20},
+          {Op::Rate, 3, 8000},
+          {Op::Wait, 0, 33},
+          {Op::Rate, 3, 0},
+          {Op::Wait, 0, 41},
+          {Op::Rate, 3, 100000},
+          {Op::Wait, 0, 9}}},
+        {"volume and pan move nothing",
+         {{Op::Volume, 0, DSBVOLUME_MIN},
+          {Op::Pan, 1, DSBPAN_LEFT},
+          {Op::Play, 0, 0},
+          {Op::Loop, 1, 0},
+          {Op::Wait, 0, 45},
+          {Op::Volume, 0, -300},
+          {Op::Pan, 1, 700},
+          {Op::Wait, 0, 70}}},
+        {"stopped, moved and played again between steps",
+         {{Op::Play, 0, 0},
+          {Op::Wait, 0, 30},
+          {Op::Stop, 0, 0},
+          {Op::Wait, 0, 100},
+          {Op::Seek, 0, 500},
+          {Op::Play, 0, 0},
+          {Op::Wait, 0, 30},
+          {Op::Seek, 0, 0},
+          {Op::Wait, 0, 95},
+          {Op::Play, 0, 0},
+          {Op::Wait, 0, 1}}},
+        {"restarted as the game restarts its sounds, all four at once",
+         {{Op::Loop, 1, 0},
+          {Op::Play, 0, 0},
+          {Op::Play, 2, 0},
+          {Op::Wait, 0, 17},
+          {Op::Stop, 2, 0},
+          {Op::Seek, 2, 0},
+          {Op::Play, 2, 0},
+          {Op::Play, 3, 0},
+          {Op::Wait, 0, 13},
+          {Op::Stop, 0, 0},
+          {Op::Seek, 0, 0},
+          {Op::Play, 0, 0},
+          {Op::Wait, 0, 58},
+          {Op::Wait, 0, 1},
+          {Op::Stop, 1, 0},
+          {Op::Wait, 0, 200}}},
+    };
+
+    struct Opened {
+        DevicePtr device;
+        std::vector<BufferPtr> sounds;
+    };
+    const auto open = [&](DeviceConfig config) {
+        SetDeviceFactory(std::move(config));
+        Opened o;
+        Device* d = nullptr;
+        EXPECT_EQ(DirectSoundCreate(nullptr, &d, nullptr), DS_OK);
+        o.device.reset(d);
+        EXPECT_EQ(d->SetCooperativeLevel(&o, DSSCL_PRIORITY), DS_OK);
+        for (std::size_t i = 0; i < std::size(formats); ++i) {
+            BufferDesc desc;
+            desc.flags = kSoundFlags;
+            desc.bufferBytes = frames[i] * formats[i].blockAlign;
+            desc.format = &formats[i];
+            Buffer* b = nullptr;
+            EXPECT_EQ(d->CreateSoundBuffer(desc, &b, nullptr), DS_OK);
+            o.sounds.emplace_back(b);
+        }
+        return o;
+    };
+    const auto state = [](Opened& o) {
+        std::vector<std::uint32_t> s;
+        for (BufferPtr& b : o.sounds) {
+            std::uint32_t status = 0, play = 0, write = 0;
+            b->GetStatus(status);
+            b->GetCurrentPosition(&play, &write);
+            s.insert(s.end(), {status, play});
+        }
+        return s;
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened mixed = open(CapturingDevice(std::make_shared<std::vector<std::int16_t>>()));
+        Opened silent = open(SilentDevice());
+        bool moved = false;
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            const Step& s = c.steps[k];
+            for (Opened* o : {&mixed, &silent}) {
+                Buffer& b = *o->sounds[s.sound];
+                const auto v = static_cast<std::uint32_t>(s.value);
+                switch (s.op) {
+                    case Op::Wait:
+                        o->device->AdvanceMs(v);
+                        break;
+                    case Op::Play:
+                        ASSERT_EQ(b.Play(0, 0, 0), DS_OK);
+                        break;
+                    case Op::Loop:
+                        ASSERT_EQ(b.Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+                        break;
+                    case Op::Stop:
+                        ASSERT_EQ(b.Stop(), DS_OK);
+                        break;
+                    case Op::Seek:
+                        ASSERT_EQ(b.SetCurrentPosition(v), DS_OK);
+                        break;
+                    case Op::Rate:
+                        ASSERT_EQ(b.SetFrequency(v), DS_OK);
+                        break;
+                    case Op::Volume:
+                        ASSERT_EQ(b.SetVolume(s.value), DS_OK);
+                        break;
+                    case Op::Pan:
+                        ASSERT_EQ(b.SetPan(s.value), DS_OK);
+                        break;
+                    case Op::Lose:
+                        ASSERT_EQ(o->device->LoseBuffer(&b), DS_OK);
+                        ASSERT_EQ(b.Restore(), DS_OK);
+                        break;
+                    case Op::Look:
+                        break;
+                }
+            }
+            if (s.op == Op::Look) {
+                ASSERT_EQ(state(silent), state(mixed)) << "step " << k;
+            }
+            // Looking at the mixing device changes nothing there.
+            const std::vector<std::uint32_t> now = state(mixed);
+            moved = moved || std::any_of(now.begin(), now.end(), [](auto x) { return x != 0; });
+        }
+        EXPECT_EQ(state(silent), state(mixed));
+        EXPECT_TRUE(moved) << "the case plays nothing";
+    }
+    ResetDeviceFactory();
+}
+
 }  // namespace
