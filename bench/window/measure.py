@@ -19,7 +19,7 @@ from outside and through its opt-in traces:
   measure.py --game build-bench/vostrel --sim build-bench/vostrel-sim --out FILE.json
              [--baseline build-bench/bench/window/sleep_baseline] [--bare-window PROGRAM]
              [--bare-audio PROGRAM] [--first-frames N] [--windows N] [--window SECONDS]
-             [--sim-minutes M] [--sim-runs N] [--keep DIR] [--sim-only]
+             [--sim-minutes M] [--sim-runs N] [--keep DIR] [--sim-only | --first-frame-only]
 
 Prints progress on stderr and writes every figure (all samples, and their medians) as JSON."""
 import argparse
@@ -309,6 +309,8 @@ def main():
     ap.add_argument("--keep", metavar="DIR", help="keep the runs' files (traces, logs) in DIR")
     ap.add_argument("--sim-only", action="store_true",
                     help="only the vostrel-sim figures (no X server; --game is not run)")
+    ap.add_argument("--first-frame-only", action="store_true",
+                    help="only the first frames (with the bare window in turn, if given)")
     a = ap.parse_args()
     out = {"window_s": a.window}
     with tempfile.TemporaryDirectory(prefix="vostrel-bench-") as tmp:
@@ -338,6 +340,10 @@ def run(a, work, out):
                 + (f"; bare SDL window {bare[-1]:.1f} ms" if bare else ""))
         out["first_frame_ms"] = {"samples": ff, "median": med(ff), "since_host_median": med(ff_host),
                                  "bare_window_samples": bare}
+        if a.first_frame_only:
+            log(f"  median {med(ff):.1f} ms" + (f", bare window {med(bare):.1f} ms, "
+                                                 f"{med(ff) / med(bare):.2f}x" if bare else ""))
+            return
 
         for mode in ("attract", "game"):
             log(f"  {mode} mode: {a.windows} x {a.window:g} s")

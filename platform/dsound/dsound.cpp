@@ -112,7 +112,7 @@ Result Buffer::Unlock(void* region1, std::uint32_t bytes1, void* region2, std::u
         (bytes2 != 0 && (region2 != lockRegion2_ || bytes2 > lockBytes2_)))
         return DSERR_INVALIDPARAM;
     locked_ = false;
-    // The written bytes become samples once, here, not at every mix.
+    // The written bytes become samples once, here (or at the first play), not at every mix.
     mix_.Convert(data_.data(), static_cast<std::uint8_t*>(lockRegion1_) - data_.data(),
                  lockBytes1_);
     if (lockRegion2_) mix_.Convert(data_.data(), 0, lockBytes2_);
@@ -178,6 +178,7 @@ Result Buffer::Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_
         device_.Settle();
         if (lost_) return DSERR_BUFFERLOST;
         if (playing_) return DS_OK;
+        if (!primary_) mix_.Prepare(data_.data());
         playing_ = true;
         looping_ = (flags & DSBPLAY_LOOPING) != 0;
     }
@@ -276,6 +277,7 @@ void Buffer::MixInto(float* acc, std::size_t frames) {
         Advance(frames);
         return;
     }
+    mix_.Prepare(data_.data());
     const MixSamples::State s =
         mix_.Mix(looping_, position_, step_, gainLeft_, gainRight_, acc, frames);
     position_ = s.position;

@@ -167,10 +167,19 @@ void MixSamples::Reset(std::uint32_t frames, unsigned channels, unsigned bits) {
     frames_ = frames;
     channels_ = channels;
     bits_ = bits;
-    samples_.assign((static_cast<std::size_t>(frames) + 1) * channels, 0.0f);
+    prepared_ = false;
+    std::vector<float>().swap(samples_);
+}
+
+void MixSamples::Prepare(const std::uint8_t* data) {
+    if (prepared_) return;
+    samples_.assign((static_cast<std::size_t>(frames_) + 1) * channels_, 0.0f);
+    prepared_ = true;
+    Convert(data, 0, static_cast<std::size_t>(frames_) * channels_ * (bits_ / 8));
 }
 
 void MixSamples::Convert(const std::uint8_t* data, std::size_t from, std::size_t bytes) {
+    if (!prepared_) return;
     const std::size_t width = bits_ / 8;
     const std::size_t total = static_cast<std::size_t>(frames_) * channels_;
     const std::size_t first = from / width;

@@ -13,9 +13,13 @@ namespace ds {
 // reads after the last frame.
 class MixSamples {
   public:
-    // Silence of `frames` frames.
+    // A sound of `frames` frames, none converted yet.
     void Reset(std::uint32_t frames, unsigned channels, unsigned bits);
-    // Converts again the samples that bytes [from, from + bytes) of data touch.
+    // Converts all of data, the first time only: a sound becomes samples when it first plays,
+    // not while the game starts (most sounds are heard long after, some never).
+    void Prepare(const std::uint8_t* data);
+    bool Prepared() const { return prepared_; }
+    // Converts again the samples that bytes [from, from + bytes) of data touch, once prepared.
     void Convert(const std::uint8_t* data, std::size_t from, std::size_t bytes);
 
     // Where a run left the voice: the position in source frames (32.32 fixed point) and
@@ -27,7 +31,7 @@ class MixSamples {
     // Adds `count` output frames to acc (interleaved left/right), from `position` on by `step`
     // a frame, linearly interpolated and scaled by the gains. A sound that is not looping
     // stops at its end (position 0, not playing); a looping one goes on from its start and
-    // interpolates across the seam. position must lie before the end.
+    // interpolates across the seam. position must lie before the end; the sound is prepared.
     State Mix(bool looping, std::uint64_t position, std::uint64_t step, float gainLeft,
               float gainRight, float* acc, std::size_t count);
 
@@ -36,6 +40,7 @@ class MixSamples {
     std::uint32_t frames_ = 0;
     unsigned channels_ = 1;
     unsigned bits_ = 16;
+    bool prepared_ = false;
 };
 
 // The accumulator clamped to the 16-bit range and rounded to the nearest (ties to even).

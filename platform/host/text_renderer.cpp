@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,7 +161,9 @@ struct TtfTextRenderer::Impl {
     struct FontDeleter {
         void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
     };
-    using FontKey = std::tuple<std::string, int, bool, bool>;
+    using RequestKey = std::tuple<std::string, int, bool, bool>;
+    // File, face index, pixel height, synthetic bold and italic.
+    using FaceKey = std::tuple<std::string, int, int, bool, bool>;
 
     struct Entry {
         std::string key;
@@ -168,11 +173,24 @@ struct TtfTextRenderer::Impl {
         std::size_t bytes = 0;
     };
 
+    // A font file in memory: read through a file, the font engine would make two system calls
+    // for every few bytes it reads (thousands before the first frame).
+    struct MappedFile {
+        void* data = MAP_FAILED;
+        std::size_t size = 0;
+        ~MappedFile() {
+            if (data != MAP_FAILED) munmap(data, size);
+        }
+    };
+
     std::unique_ptr<FontResolver> fonts;  // the system's, made on first use when none was given
-    bool started = false;                 // the font engine
+    // Declared before the fonts, so that the files are unmapped after the fonts are closed.
+    std::map<std::string, std::unique_ptr<MappedFile>> files;  // null: could not be mapped
+    bool started = false;                                      // the font engine
     std::size_t budget;
-    std::map<FontKey, std::unique_ptr<TTF_Font, FontDeleter>> open;
-    std::list<Entry> lru;  // most recently used first
+    std::map<FaceKey, std::unique_ptr<TTF_Font, FontDeleter>> open;
+    std::map<RequestKey, TTF_Font*> requested;  // into open
+    std::list<Entry> lru;                       // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> index;
     std::size_t cached = 0;
 
@@ -184,23 +202,54 @@ struct TtfTextRenderer::Impl {
             started = true;
         }
         if (!fonts) fonts = std::make_unique<FontResolver>();
-        FontKey key{request.family, request.pixelHeight, request.bold, request.italic};
-        auto it = open.find(key);
-        if (it != open.end()) return it->second.get();
+        RequestKey key{request.family, request.pixelHeight, request.bold, request.italic};
+        auto it = requested.find(key);
+        if (it != requested.end()) return it->second;
         FontFace face = fonts->Resolve(request.family, request.bold, request.italic);
-        // At 72 dpi a point is a pixel, so the size is the em height in pixels.
-        TTF_Font* font = TTF_OpenFontIndexDPI(face.file.c_str(), std::max(1, request.pixelHeight),
+        // Families that stand in for one another share the face: each font opened costs its
+        // hinting set-up and its shaping tables again.
+        const int pixels = std::max(1, request.pixelHeight);
+        FaceKey faceKey{face.file, face.index, pixels, face.syntheticBold, face.syntheticItalic};
+        auto shared = open.find(faceKey);
+        if (shared == open.end()) {
+            // At 72 dpi a point is a pixel, so the size is the em height in pixels.
+            TTF_Font* font = nullptr;
+            if (const MappedFile* file = Mapped(face.file))
+                font = TTF_OpenFontIndexDPIRW(SDL_RWFromConstMem(file->data, file->size), 1, pixels,
                                               face.index, 72, 72);
-        if (!font) throw rtl::Exception("Cannot open font " + face.file + ": " + TTF_GetError());
-        int style = TTF_STYLE_NORMAL;
-        if (face.syntheticBold) style |= TTF_STYLE_BOLD;
-        if (face.syntheticItalic) style |= TTF_STYLE_ITALIC;
-        TTF_SetFontStyle(font, style);
-        // Hinted to the pixel grid as the screens of the game's day drew small text: crisper
-        // stems, and advances as narrow as the captions were laid out for (the help panel's
-        // longest line keeps its margin on the right).
-        TTF_SetFontHinting(font, TTF_HINTING_MONO);
-        return open.emplace(key, std::unique_ptr<TTF_Font, FontDeleter>(font)).first->second.get();
+            else
+                font = TTF_OpenFontIndexDPI(face.file.c_str(), pixels, face.index, 72, 72);
+            if (!font)
+                throw rtl::Exception("Cannot open font " + face.file + ": " + TTF_GetError());
+            int style = TTF_STYLE_NORMAL;
+            if (face.syntheticBold) style |= TTF_STYLE_BOLD;
+            if (face.syntheticItalic) style |= TTF_STYLE_ITALIC;
+            TTF_SetFontStyle(font, style);
+            // Hinted to the pixel grid as the screens of the game's day drew small text:
+            // crisper stems, and advances as narrow as the captions were laid out for (the
+            // help panel's longest line keeps its margin on the right).
+            TTF_SetFontHinting(font, TTF_HINTING_MONO);
+            shared = open.emplace(faceKey, std::unique_ptr<TTF_Font, FontDeleter>(font)).first;
+        }
+        return requested.emplace(key, shared->second.get()).first->second;
+    }
+
+    // The file mapped once for all its fonts; null when it cannot be (the font engine then
+    // opens it itself and tells why it cannot).
+    const MappedFile* Mapped(const std::string& path) {
+        auto it = files.find(path);
+        if (it != files.end()) return it->second.get();
+        std::unique_ptr<MappedFile> file;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
+            auto mapped = std::make_unique<MappedFile>();
+            mapped->size = static_cast<std::size_t>(st.st_size);
+            mapped->data = mmap(nullptr, mapped->size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped->data != MAP_FAILED) file = std::move(mapped);
+        }
+        if (fd >= 0) ::close(fd);
+        return files.emplace(path, std::move(file)).first->second.get();
     }
 
     static std::string MaskKey(const ui::FontRequest& request, const std::string& text) {
@@ -257,6 +306,7 @@ TtfTextRenderer::TtfTextRenderer(std::unique_ptr<FontResolver> fonts, std::size_
 }
 
 TtfTextRenderer::~TtfTextRenderer() {
+    impl_->requested.clear();
     impl_->open.clear();
     if (impl_->started) TTF_Quit();
 }

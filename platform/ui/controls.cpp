@@ -73,7 +73,8 @@ void Label::SetCaption(const std::string& text) {
 }
 
 void Label::AdjustSize() {
-    if (!autoSize_) return;
+    // While the form is read, the caption and the font may still change: Loaded sizes it once.
+    if (!autoSize_ || State().loading) return;
     Form* form = GetForm();
     if (!form) return;
     host::Size s = form->App().TextExtent(font_, caption_.empty() ? std::string(" ") : caption_);

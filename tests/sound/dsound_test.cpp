@@ -579,6 +579,27 @@ TEST_F(DeviceTest, BytesWrittenThroughAWrappingLockAreWhatPlays) {
     EXPECT_EQ((*captured_)[2], 0);
 }
 
+// A sound that has played once and is written again plays what was written last.
+TEST_F(DeviceTest, BytesWrittenAfterASoundHasPlayedAreWhatPlaysNext) {
+    BufferPtr b = Constant(0xC0, 110);
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    device_->AdvanceMs(20);
+    ASSERT_FALSE(Playing(*b));
+    ASSERT_EQ((*captured_)[0], Level(0xC0));
+    void *p1, *p2;
+    std::uint32_t n1, n2;
+    ASSERT_EQ(b->Lock(50, 60, &p1, &n1, &p2, &n2, 0), DS_OK);
+    std::memset(p1, 0x40, n1);
+    ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+    captured_->clear();
+    ASSERT_EQ(b->SetCurrentPosition(40), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    device_->AdvanceMs(5);
+    // Frames 40..49 at a quarter of the mix rate, then the written ones.
+    EXPECT_EQ((*captured_)[0], Level(0xC0));
+    EXPECT_EQ((*captured_)[2 * 4 * 12], Level(0x40));
+}
+
 TEST(SilentDeviceTest, MovesSoundsOnWithoutMixing) {
     SetDeviceFactory(SilentDevice());
     Device* d = nullptr;
