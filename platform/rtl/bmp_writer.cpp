@@ -62,6 +62,18 @@ __attribute__((target("avx2"))) std::size_t PackRowAvx2(const std::uint32_t* src
                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i close = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
     std::size_t x = 0;
+    // Four groups a turn, each stored before the next so that the overlap is overwritten in
+    // order; the loop's own count and test then cost a quarter.
+    for (; x + 35 <= width; x += 32, p += 96) {
+        __m256i g[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m256i px =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x + 8 * k));
+            g[k] = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(px, order), close);
+        }
+        for (int k = 0; k < 4; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 24 * k), g[k]);
+    }
     for (; x + 11 <= width; x += 8, p += 24) {
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
         const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(px, order), close);

@@ -40,11 +40,21 @@ void Control::InheritFont() {
 void Control::SetBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     Form* form = GetForm();
-    if (form && !form->App().KeepsChangedRects()) {
-        // Only that something changed counts: no rectangles to work out.
-        form->App().MarkChanged();
-        form = nullptr;
+    if (form && form->App().KeepsChangedRects()) {
+        MoveTracked(*form, left, top, width, height);
+        return;
     }
+    // Only that something changed counts: no rectangles to work out. This is the scripted
+    // game's sprite step, thousands of times between two screenshots.
+    if (form) form->App().MarkChanged();
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Replaced();
+}
+
+void Control::MoveTracked(Form& form, int left, int top, int width, int height) {
     // The parent's placement stands while this control moves (only its children's changes).
     const WinControl::Placement* p = parent_ ? &parent_->ChildPlacement() : nullptr;
     auto visible = [&] {
@@ -52,21 +62,20 @@ void Control::SetBounds(int left, int top, int width, int height) {
         const host::Rect r{p->x + left_, p->y + top_, width_, height_};
         return p->clipped ? Intersect(r, p->clip) : r;
     };
-    const host::Rect before = form ? visible() : host::Rect{};
+    const host::Rect before = visible();
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
     Replaced();
-    if (!form) return;
     // A sprite's step overlaps where it was: one rectangle for both, as repainting would
     // merge them anyway.
     const host::Rect after = visible();
     if (Overlaps(before, after)) {
-        form->App().InvalidateRect(Union(before, after));
+        form.App().InvalidateRect(Union(before, after));
     } else {
-        form->App().InvalidateRect(before);
-        form->App().InvalidateRect(after);
+        form.App().InvalidateRect(before);
+        form.App().InvalidateRect(after);
     }
 }
 

@@ -103,6 +103,9 @@ class Control : public Component {
     // This control or a parent moved, or the client area did: placements worked out for the
     // children are stale.
     virtual void Replaced() {}
+    // SetBounds where the application keeps changed rectangles: where the control was and
+    // where it is now are both marked.
+    [[gnu::noinline]] void MoveTracked(Form& form, int left, int top, int width, int height);
 
     WinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -92,9 +93,13 @@ void Canvas::FillRect(int x, int y, int w, int h, Color color) {
     host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, w, h});
     if (r.Empty()) return;
     std::uint32_t rgb = ResolveColor(color);
+    // A wide character is a pixel's 32 bits here, and the C library fills runs of them with
+    // the widest stores the processor has: a whole repaint is mostly panel backgrounds.
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+    const auto fill = static_cast<wchar_t>(rgb);
     for (int yy = r.y; yy < r.y + r.h; ++yy) {
         std::uint32_t* row = frame_.pixels.data() + static_cast<std::size_t>(yy) * frame_.width;
-        std::fill(row + r.x, row + r.x + r.w, rgb);
+        std::wmemset(reinterpret_cast<wchar_t*>(row + r.x), fill, static_cast<std::size_t>(r.w));
     }
 }
 
