@@ -118,6 +118,13 @@ def main():
         ratio=ratio, goal="≤ 60 ms median, ≤ 1.3x",
         met=bool(ratio) and statistics.median(game) <= 60 and ratio[1] <= 1.3)
 
+    counts = w.get("first_frame_instructions") or {}
+    if counts.get("game") and counts.get("bare_window"):
+        g, b = counts["game"] / 1e6, counts["bare_window"] / 1e6
+        row("Instructions from exec to the first present (callgrind, one run)", (g,),
+            "{:.1f} M", reference=f"bare SDL window {b:.1f} M", ratio=(g / b,),
+            goal="(steadier than the clock)")
+
     paint, copy = us("BM_PaintAll"), us("BM_FrameMemcpy")
     ratio = spread([p / c for p, c in zip(paint, copy) if c > 0])
     row("Full repaint of the 1024 x 768 window", spread(paint), "{:.0f} µs",

@@ -33,6 +33,8 @@ else
     WIN=(--first-frames 9 --windows 3 --window 20 --sim-minutes 30 --sim-runs 5)
 fi
 GB+=(--benchmark_format=console)
+# The instructions to the first present, beside the wall clock: steadier on a shared machine.
+command -v valgrind >/dev/null && WIN+=(--first-frame-instructions)
 
 echo "== Google Benchmarks"
 "$BUILD/bench/sim/sim_bench" "${GB[@]}" --benchmark_out="$OUT/sim.json" --benchmark_out_format=json

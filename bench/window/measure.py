@@ -3,7 +3,9 @@
 from outside and through its opt-in traces:
 
   first-frame  time from just before the exec to the first frame shown
-               (VOSTREL_TRACE_FIRST_FRAME)
+               (VOSTREL_TRACE_FIRST_FRAME); with --first-frame-instructions also the
+               instructions run to the first present (callgrind), the game's and the bare
+               window's
   cpu          processor time of the game process (all threads, /proc/PID/stat utime+stime)
                over windows of WINDOW seconds, in attract mode and in a game started with a
                click on "New Game" and kept going with keys and clicks; the X server's own
@@ -19,7 +21,8 @@ from outside and through its opt-in traces:
   measure.py --game build-bench/vostrel --sim build-bench/vostrel-sim --out FILE.json
              [--baseline build-bench/bench/window/sleep_baseline] [--bare-window PROGRAM]
              [--bare-audio PROGRAM] [--first-frames N] [--windows N] [--window SECONDS]
-             [--sim-minutes M] [--sim-runs N] [--keep DIR] [--sim-only | --first-frame-only]
+             [--sim-minutes M] [--sim-runs N] [--keep DIR] [--first-frame-instructions]
+             [--sim-only | --first-frame-only]
 
 Prints progress on stderr and writes every figure (all samples, and their medians) as JSON."""
 import argparse
@@ -170,6 +173,36 @@ class Game:
         return int(m.group(1)) / 1024
 
 
+def first_frame_instructions(x, binary, work, name, timeout=300.0):
+    """Instructions the program runs from its first to its first present, counted by callgrind
+    (which dumps its count when SDL_UpdateWindowSurface first returns): steadier than the wall
+    clock on a shared machine. None without valgrind."""
+    out = os.path.join(work, f"{name}.callgrind")
+    try:
+        proc = subprocess.Popen(
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}.%p",
+             "--dump-after=SDL_UpdateWindowSurface", os.path.realpath(binary)],
+            cwd=work, env=dict(x.env, VOSTREL_TRACE_FIRST_FRAME="1"),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except FileNotFoundError:
+        return None
+    first = f"{out}.{proc.pid}.1"
+    end = time.time() + timeout
+    try:
+        while time.time() < end and proc.poll() is None:
+            if os.path.exists(first):
+                time.sleep(0.5)  # the dump is written by then
+                with open(first) as f:
+                    for line in f:
+                        if line.startswith("summary:") or line.startswith("totals:"):
+                            return int(line.split()[1])
+            time.sleep(0.1)
+        raise SystemExit(f"no first present under callgrind for {binary}")
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
 def xdo(x, *args):
     subprocess.run(["xdotool", *map(str, args)], env=x.env, check=True)
 
@@ -309,6 +342,8 @@ def main():
     ap.add_argument("--keep", metavar="DIR", help="keep the runs' files (traces, logs) in DIR")
     ap.add_argument("--sim-only", action="store_true",
                     help="only the vostrel-sim figures (no X server; --game is not run)")
+    ap.add_argument("--first-frame-instructions", action="store_true",
+                    help="also count the instructions to the first present under callgrind")
     ap.add_argument("--first-frame-only", action="store_true",
                     help="only the first frames (with the bare window in turn, if given)")
     a = ap.parse_args()
@@ -340,6 +375,13 @@ def run(a, work, out):
                 + (f"; bare SDL window {bare[-1]:.1f} ms" if bare else ""))
         out["first_frame_ms"] = {"samples": ff, "median": med(ff), "since_host_median": med(ff_host),
                                  "bare_window_samples": bare}
+        if a.first_frame_instructions:
+            counts = {"game": first_frame_instructions(x, a.game, work, "game")}
+            if a.bare_window:
+                counts["bare_window"] = first_frame_instructions(x, a.bare_window, work, "bare")
+            out["first_frame_instructions"] = counts
+            log("  instructions to the first present: " +
+                ", ".join(f"{k} {v / 1e6:.1f} M" for k, v in counts.items() if v))
         if a.first_frame_only:
             log(f"  median {med(ff):.1f} ms" + (f", bare window {med(bare):.1f} ms, "
                                                  f"{med(ff) / med(bare):.2f}x" if bare else ""))
