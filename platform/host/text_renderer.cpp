@@ -162,8 +162,12 @@ struct TtfTextRenderer::Impl {
         void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
     };
     using RequestKey = std::tuple<std::string, int, bool, bool>;
-    // File, face index, pixel height, synthetic bold and italic.
-    using FaceKey = std::tuple<std::string, int, int, bool, bool>;
+    // File, face index, synthetic bold and italic.
+    using FaceKey = std::tuple<std::string, int, bool, bool>;
+    struct Sized {
+        std::unique_ptr<TTF_Font, FontDeleter> font;
+        int pixels;
+    };
 
     struct Entry {
         std::string key;
@@ -188,9 +192,9 @@ struct TtfTextRenderer::Impl {
     std::map<std::string, std::unique_ptr<MappedFile>> files;  // null: could not be mapped
     bool started = false;                                      // the font engine
     std::size_t budget;
-    std::map<FaceKey, std::unique_ptr<TTF_Font, FontDeleter>> open;
-    std::map<RequestKey, TTF_Font*> requested;  // into open
-    std::list<Entry> lru;                       // most recently used first
+    std::map<FaceKey, Sized> open;
+    std::map<RequestKey, std::pair<Sized*, int>> requested;  // into open, at a size
+    std::list<Entry> lru;                                    // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> index;
     std::size_t cached = 0;
 
@@ -204,12 +208,13 @@ struct TtfTextRenderer::Impl {
         if (!fonts) fonts = std::make_unique<FontResolver>();
         RequestKey key{request.family, request.pixelHeight, request.bold, request.italic};
         auto it = requested.find(key);
-        if (it != requested.end()) return it->second;
+        if (it != requested.end()) return SizedTo(it->second);
         FontFace face = fonts->Resolve(request.family, request.bold, request.italic);
-        // Families that stand in for one another share the face: each font opened costs its
-        // hinting set-up and its shaping tables again.
+        // One font for each face, sized to each request in turn: every font opened costs its
+        // hinting set-up and its shaping tables again, and families that stand in for one
+        // another (Arial, MS Sans Serif) share their face.
         const int pixels = std::max(1, request.pixelHeight);
-        FaceKey faceKey{face.file, face.index, pixels, face.syntheticBold, face.syntheticItalic};
+        FaceKey faceKey{face.file, face.index, face.syntheticBold, face.syntheticItalic};
         auto shared = open.find(faceKey);
         if (shared == open.end()) {
             // At 72 dpi a point is a pixel, so the size is the em height in pixels.
@@ -229,9 +234,23 @@ struct TtfTextRenderer::Impl {
             // crisper stems, and advances as narrow as the captions were laid out for (the
             // help panel's longest line keeps its margin on the right).
             TTF_SetFontHinting(font, TTF_HINTING_MONO);
-            shared = open.emplace(faceKey, std::unique_ptr<TTF_Font, FontDeleter>(font)).first;
+            shared =
+                open.emplace(faceKey, Sized{std::unique_ptr<TTF_Font, FontDeleter>(font), pixels})
+                    .first;
         }
-        return requested.emplace(key, shared->second.get()).first->second;
+        it = requested.emplace(key, std::make_pair(&shared->second, pixels)).first;
+        return SizedTo(it->second);
+    }
+
+    // The face's font at the size a request asked for.
+    TTF_Font* SizedTo(const std::pair<Sized*, int>& at) {
+        Sized& s = *at.first;
+        if (s.pixels != at.second) {
+            if (TTF_SetFontSizeDPI(s.font.get(), at.second, 72, 72) != 0)
+                throw rtl::Exception(std::string("Cannot size font: ") + TTF_GetError());
+            s.pixels = at.second;
+        }
+        return s.font.get();
     }
 
     // The file mapped once for all its fonts; null when it cannot be (the font engine then

@@ -119,6 +119,26 @@ TEST(TtfTextRenderer, MeasureMatchesRender) {
     }
 }
 
+// One font serves a face at every size and for every family that stands in for it; asked in
+// turn, with no mask kept, each request still draws what a font of its own would.
+TEST(TtfTextRenderer, AFaceSharedBySizesAndFamiliesDrawsEachRequestAsAFontOfItsOwn) {
+    TtfTextRenderer shared(std::make_unique<FontResolver>(), 1);
+    std::vector<TextCase> cases = TextCases();
+    cases.push_back({{"MS Sans Serif", 11}, "Score:"});
+    cases.push_back({{"MS Sans Serif", 11, true}, "HighScore - Vostrel II"});
+    for (int round = 0; round < 2; ++round) {
+        for (const TextCase& c : cases) {
+            TtfTextRenderer alone;
+            const ui::TextMask want = alone.Render(c.font, c.text);
+            const ui::TextMask got = shared.Render(c.font, c.text);
+            EXPECT_EQ(got.width, want.width) << c.font.family << " " << c.font.pixelHeight;
+            EXPECT_EQ(got.height, want.height) << c.font.family << " " << c.font.pixelHeight;
+            EXPECT_EQ(got.alpha, want.alpha) << c.font.family << " " << c.font.pixelHeight;
+            EXPECT_EQ(shared.Measure(c.font, c.text).w, want.width);
+        }
+    }
+}
+
 TEST(TtfTextRenderer, MeasureMatchesRenderWithMadeUpStyles) {
     FontDir dir({fs::path(kLiberation) / "LiberationSans-Regular.ttf"});
     TtfTextRenderer text(std::make_unique<FontResolver>(std::vector<std::string>{dir.Path()}));
