@@ -82,7 +82,7 @@ Result Buffer::Lock(std::uint32_t offset, std::uint32_t bytes, void** region1,
     if (primary_) return DSERR_INVALIDCALL;
     if (!region1 || !bytes1) return DSERR_INVALIDPARAM;
     std::lock_guard lock(device_.mutex_);
-    device_.Settle();
+    Settle();
     if (lost_) return DSERR_BUFFERLOST;
     if (locked_) return DSERR_INVALIDCALL;
     const auto size = static_cast<std::uint32_t>(data_.size());
@@ -157,7 +157,7 @@ Result Buffer::SetFrequency(std::uint32_t frequency) {
         (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX))
         return DSERR_INVALIDPARAM;
     std::lock_guard lock(device_.mutex_);
-    device_.Settle();
+    Settle();
     frequency_ = frequency;
     UpdateStep();
     return DS_OK;
@@ -175,7 +175,7 @@ Result Buffer::Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_
         return DSERR_INVALIDPARAM;
     {
         std::lock_guard lock(device_.mutex_);
-        device_.Settle();
+        Settle();
         if (lost_) return DSERR_BUFFERLOST;
         if (playing_) return DS_OK;
         if (!primary_) mix_.Prepare(data_.data());
@@ -188,7 +188,7 @@ Result Buffer::Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_
 
 Result Buffer::Stop() {
     std::lock_guard lock(device_.mutex_);
-    device_.Settle();
+    Settle();
     playing_ = false;
     return DS_OK;
 }
@@ -196,7 +196,7 @@ Result Buffer::Stop() {
 Result Buffer::SetCurrentPosition(std::uint32_t position) {
     if (primary_) return DSERR_INVALIDCALL;
     std::lock_guard lock(device_.mutex_);
-    device_.Settle();
+    Settle();
     if (position >= data_.size()) return DSERR_INVALIDPARAM;
     position_ = static_cast<std::uint64_t>(position / format_.blockAlign) << 32;
     return DS_OK;
@@ -205,7 +205,7 @@ Result Buffer::SetCurrentPosition(std::uint32_t position) {
 Result Buffer::GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) const {
     if (primary_) return DSERR_INVALIDCALL;
     std::lock_guard lock(device_.mutex_);
-    device_.Settle();
+    const_cast<Buffer*>(this)->Settle();  // looking is using: the time that passed counts
     auto bytes = static_cast<std::uint32_t>(position_ >> 32) * format_.blockAlign;
     if (play) *play = bytes;
     if (write) *write = bytes;
@@ -214,7 +214,7 @@ Result Buffer::GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) con
 
 Result Buffer::GetStatus(std::uint32_t& status) const {
     std::lock_guard lock(device_.mutex_);
-    device_.Settle();
+    const_cast<Buffer*>(this)->Settle();
     status = 0;
     if (playing_) status |= DSBSTATUS_PLAYING;
     if (playing_ && looping_) status |= DSBSTATUS_LOOPING;
@@ -251,12 +251,19 @@ void Buffer::UpdateStep() {
     step_ = (rate << 32) / kMixRate;
 }
 
-void Buffer::Advance(std::size_t frames) {
+void Buffer::Settle() {
+    if (device_.hears_) return;
+    const std::uint64_t now = device_.advancedFrames_;
+    if (playing_ && now > movedTo_) Advance(now - movedTo_);
+    movedTo_ = now;
+}
+
+void Buffer::Advance(std::uint64_t frames) {
     if (!playing_ || primary_) return;
     const std::uint64_t end = static_cast<std::uint64_t>(Frames()) << 32;
     while (frames > 0 && playing_) {
         // Bounded so that the product cannot overflow.
-        std::size_t n = std::min<std::size_t>(frames, 1u << 20);
+        const std::uint64_t n = std::min<std::uint64_t>(frames, 1u << 20);
         position_ += step_ * n;
         frames -= n;
         if (position_ >= end) {
@@ -347,16 +354,8 @@ void Device::Forget(Buffer* buffer) {
     buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), buffer), buffers_.end());
 }
 
-void Device::Settle() {
-    if (owedFrames_ == 0) return;
-    for (Buffer* b : buffers_)
-        if (b->playing_) b->Advance(owedFrames_);
-    owedFrames_ = 0;
-}
-
 bool Device::Mix(std::int16_t* out, std::size_t frames) {
     std::lock_guard lock(mutex_);
-    Settle();
     const auto anyPlaying = [this] {
         return std::any_of(buffers_.begin(), buffers_.end(),
                            [](const Buffer* b) { return b->playing_ && !b->primary_; });
@@ -382,12 +381,9 @@ void Device::AdvanceMs(std::uint32_t ms) {
     std::uint64_t target = advancedMs_ * kMixRate / 1000;
     std::uint64_t frames = target - advancedFrames_;
     advancedFrames_ = target;
-    if (!hears_) {
-        // Nobody listens and nothing else moves the sounds: they are moved on when next
-        // touched. Only this thread runs such a device, so the lock is not needed here.
-        owedFrames_ += frames;
-        return;
-    }
+    // Nobody listens and nothing else moves the sounds: each is moved on when next used
+    // (Buffer::Settle). Only this thread runs such a device, so no lock is needed here.
+    if (!hears_) return;
     while (frames > 0) {
         auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kAdvanceChunk));
         output_->Advance(n);
@@ -399,7 +395,7 @@ Result Device::LoseBuffer(Buffer* buffer) {
     std::lock_guard lock(mutex_);
     auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
     if (!buffer || it == buffers_.end() || buffer->primary_) return DSERR_INVALIDPARAM;
-    Settle();
+    buffer->Settle();
     buffer->lost_ = true;
     buffer->playing_ = false;
     return DS_OK;

@@ -158,7 +158,11 @@ class Buffer {
 
     // Mixer side, called with the device's mutex held.
     void MixInto(float* accumulator, std::size_t frames);
-    void Advance(std::size_t frames);
+    void Advance(std::uint64_t frames);
+    // On a device whose end hears nothing: moves the buffer on by the time that passed since
+    // it was last used, as mixing would have. Every call that reads or changes where it plays
+    // settles it first.
+    void Settle();
     void UpdateGains();
     void UpdateStep();
     std::uint32_t Frames() const {
@@ -188,6 +192,8 @@ class Buffer {
     // Play position in source frames, 32.32 fixed point, and the step per output frame.
     std::uint64_t position_ = 0;
     std::uint64_t step_ = 0;
+    // The device's output frame the position stands at (an end that hears nothing).
+    std::uint64_t movedTo_ = 0;
 };
 
 class Device {
@@ -236,8 +242,6 @@ class Device {
     ~Device();
     void AddRef() { ++references_; }
     void Forget(Buffer* buffer);
-    // Moves every playing buffer on by the frames AdvanceMs has kept back; mutex_ held.
-    void Settle();
 
     std::unique_ptr<AudioOutput> output_;
     const bool refusePrimaryFormat_;
@@ -252,9 +256,6 @@ class Device {
     const bool hears_;
     std::uint64_t advancedMs_ = 0;
     std::uint64_t advancedFrames_ = 0;
-    // Output frames that have passed and that no buffer has been moved on by yet (an end
-    // that hears nothing, see AudioOutput::Hears).
-    std::uint64_t owedFrames_ = 0;
 };
 
 // Opens the default device (guid must be null, outer must be null) as configured with
