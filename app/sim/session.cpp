@@ -11,7 +11,7 @@
 
 #include "app/sim/bmp.h"
 #include "platform/dsound/device.h"
-#include "platform/host/bmp.h"
+#include "platform/host/bmp_reader.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/text_renderer.h"
 #include "platform/rtl/exception.h"
@@ -43,7 +43,7 @@ SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
 
     host_ = std::make_unique<host::HeadlessHost>(options.screen);
     text_ = std::make_unique<host::TtfTextRenderer>();
-    app_ = std::make_unique<ui::Application>(*host_, *text_, host::DecodeBmp);
+    app_ = std::make_unique<ui::Application>(*host_, *text_, host::ReadBmp);
     // Painted only for screenshots: a whole repaint at each is cheaper than following every
     // sprite step between them.
     app_->KeepChangedRects(false);
@@ -315,6 +315,11 @@ class DumpWriter {
         Put('"');
     }
     void Value(const std::string& v) { Value(std::string_view(v)); }
+    // A value already written out as JSON.
+    void Written(std::string_view json) {
+        Comma();
+        Put(json);
+    }
     void Value(const char* v) { Value(std::string_view(v)); }
     void Open(char bracket) {
         Comma();
@@ -483,7 +488,15 @@ std::string SimSession::Dump() {
     for (std::size_t i = 0; i < sounds_.size();) {
         const std::uint8_t b = sounds_[i++];
         if (b != kLongSound) {
-            w.Array(soundOps_[b >> 6], b & 63);
+            // A dump lists a hundred or so of these: each written out once.
+            if (shortSoundText_.empty()) shortSoundText_.resize(kLongSound);
+            std::string& text = shortSoundText_[b];
+            if (text.empty()) {
+                DumpWriter one;
+                one.Array(soundOps_[b >> 6], b & 63);
+                text = one.Take();
+            }
+            w.Written(text);
             continue;
         }
         std::int32_t index;

@@ -210,4 +210,31 @@ TEST_F(RunnerTest, AScreenTooLargeForAFrameKeepsTheOldFrameAndSaysSo) {
     EXPECT_EQ(bmp.size(), 54u + static_cast<std::size_t>(le32(18)) * le32(22) * 3);
 }
 
+// The program draws its text with SDL_ttf's static library and answers SDL_ttf's few calls
+// to SDL itself; this test's own session draws on the real SDL. Both must give the same pixels:
+// the captions, the help panel's text, a score.
+TEST_F(RunnerTest, TheProgramDrawsTheSamePixelsAsASessionOnSdl) {
+    const std::vector<std::string> lines = {"wait 100",        "shot start.bmp", "menu Help1",
+                                            "wait 100",        "shot help.bmp",  "menu New1",
+                                            "keyup 32",        "wait 6000",      "shot game.bmp",
+                                            "menu HighScore1", "shot scores.bmp"};
+    std::string script;
+    for (const std::string& line : lines) script += line + "\n";
+    simtest::RunResult r = simtest::RunScript(dir.Path(), script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"start", "help", "game", "scores"})
+        std::filesystem::rename(dir.Path() / (std::string(name) + ".bmp"),
+                                dir.Path() / (std::string(name) + ".program.bmp"));
+
+    std::ostringstream out;
+    sim::SimSession session({}, out);
+    for (const std::string& line : lines) session.Execute(line);
+    for (const char* name : {"start", "help", "game", "scores"}) {
+        const std::string ours = simtest::ReadFile(dir.Path() / (std::string(name) + ".bmp"));
+        ASSERT_FALSE(ours.empty()) << name;
+        EXPECT_TRUE(ours == simtest::ReadFile(dir.Path() / (std::string(name) + ".program.bmp")))
+            << name;
+    }
+}
+
 }  // namespace
