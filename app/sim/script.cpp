@@ -3,21 +3,33 @@
 #include <array>
 #include <charconv>
 #include <limits>
-#include <vector>
 
 namespace sim {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::vector<std::string_view> SplitWords(std::string_view s) {
-    std::vector<std::string_view> words;
+// A line's words: every one counted, the first few kept (no command takes more), so that a
+// line is read without an allocation.
+struct Words {
+    std::array<std::string_view, 4> kept;
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t i) const { return kept[i]; }
+};
+
+Words SplitWords(std::string_view s) {
+    Words words;
     std::size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && IsBlank(s[i])) ++i;
         std::size_t start = i;
         while (i < s.size() && !IsBlank(s[i])) ++i;
-        if (i > start) words.push_back(s.substr(start, i - start));
+        if (i > start) {
+            if (words.count < words.kept.size())
+                words.kept[words.count] = s.substr(start, i - start);
+            ++words.count;
+        }
     }
     return words;
 }
@@ -34,8 +46,7 @@ std::int64_t ParseInteger(std::string_view word, std::int64_t min, std::int64_t 
     return value;
 }
 
-void ExpectArgs(std::string_view command, const std::vector<std::string_view>& words,
-                std::size_t count) {
+void ExpectArgs(std::string_view command, const Words& words, std::size_t count) {
     if (words.size() != count + 1)
         throw ScriptError(std::string(command) + " takes " + std::to_string(count) +
                           (count == 1 ? " argument" : " arguments") + ", got " +
@@ -62,7 +73,7 @@ std::optional<Command> ParseLine(std::string_view line) {
     line.remove_prefix(first);
     if (line.empty() || line.front() == '#') return std::nullopt;
 
-    std::vector<std::string_view> words = SplitWords(line);
+    const Words words = SplitWords(line);
     std::string_view name = words[0];
     Command c;
 

@@ -12,6 +12,10 @@
 
 #include "platform/ui/property_values.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace ui {
 
 Font SystemFont() {
@@ -174,6 +178,38 @@ const std::uint32_t* ScaledPixels(const std::shared_ptr<const host::Bitmap>& bit
     return s.pixels.data();
 }
 
+// A row of a transparent picture over the frame: each pixel of the key colour leaves the frame's
+// pixel. The pictures behind the game (skyline, sea bed) are wide, and a whole repaint draws
+// them all: on x86 eight pixels go at a time, with the same result.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) int TransparentRowAvx2(const std::uint32_t* src, std::uint32_t* dst,
+                                                       int n, std::uint32_t key) {
+    const __m256i mask = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i k = _mm256_set1_epi32(static_cast<int>(key));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), mask);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_blendv_epi8(p, d, _mm256_cmpeq_epi32(p, k)));
+    }
+    return i;
+}
+#endif
+
+void TransparentRow(const std::uint32_t* src, std::uint32_t* dst, int n, std::uint32_t key) {
+    int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i = TransparentRowAvx2(src, dst, n, key);
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t p = src[i] & 0xFFFFFF;
+        dst[i] = p != key ? p : dst[i];
+    }
+}
+
 }  // namespace
 
 void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, bool stretch,
@@ -197,10 +233,7 @@ void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, boo
                 pixels + static_cast<std::size_t>(yy - (oy_ + y)) * width + (r.x - (ox_ + x));
             std::uint32_t* dst = row(yy);
             if (transparent) {
-                for (int i = 0; i < r.w; ++i) {
-                    const std::uint32_t p = src[i] & 0xFFFFFF;
-                    dst[i] = p != key ? p : dst[i];
-                }
+                TransparentRow(src, dst, r.w, key);
             } else {
                 for (int i = 0; i < r.w; ++i) dst[i] = src[i] & 0xFFFFFF;
             }
