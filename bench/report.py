@@ -66,6 +66,9 @@ def main():
     row(f"`vostrel-sim` through {s['virtual_s'] / 60:.0f} played game minutes, start-up "
         "included", speed, "{:,.0f}x real time", goal="≥ 20,000x",
         met=speed and speed[1] >= 20000)
+    if s.get("instructions"):
+        row("`vostrel-sim` instructions through the same game minutes (callgrind, one run)",
+            (s["instructions"] / 1e6,), "{:.1f} M", goal="(steadier than the clock)")
     rss = w["sim_no_dump_rss_mb"]
     growth = (rss["10"] - rss["1"]) / 9
     row("`vostrel-sim` memory with no dump, growth per virtual hour (1 h: "

@@ -34,7 +34,7 @@ else
 fi
 GB+=(--benchmark_format=console)
 # The instructions to the first present, beside the wall clock: steadier on a shared machine.
-command -v valgrind >/dev/null && WIN+=(--first-frame-instructions)
+command -v valgrind >/dev/null && WIN+=(--first-frame-instructions --sim-instructions)
 
 echo "== Google Benchmarks"
 "$BUILD/bench/sim/sim_bench" "${GB[@]}" --benchmark_out="$OUT/sim.json" --benchmark_out_format=json

@@ -15,6 +15,8 @@ from outside and through its opt-in traces:
                a bare sleeping thread wakes on the same machine at the same time
   memory       maximum resident set size (/usr/bin/time -v) of those runs, and of vostrel-sim
                through a long script, and through one and ten virtual hours with no dump
+  sim          vostrel-sim's speed through the long script in multiples of real time; with
+               --sim-instructions also its instructions, exec to exit (callgrind)
   yardsticks   a bare SDL window in turn with each first frame, a bare SDL audio device beside
                each mode, a bare sleeping thread beside each CPU window
 
@@ -22,7 +24,7 @@ from outside and through its opt-in traces:
              [--baseline build-bench/bench/window/sleep_baseline] [--bare-window PROGRAM]
              [--bare-audio PROGRAM] [--first-frames N] [--windows N] [--window SECONDS]
              [--sim-minutes M] [--sim-runs N] [--keep DIR] [--first-frame-instructions]
-             [--sim-only | --first-frame-only]
+             [--sim-instructions] [--sim-only | --first-frame-only]
 
 Prints progress on stderr and writes every figure (all samples, and their medians) as JSON."""
 import argparse
@@ -322,6 +324,28 @@ def measure_sim(sim, work, minutes, dumps=True):
             "max_rss_mb": rss / 1024}
 
 
+def sim_instructions(sim, work, minutes):
+    """Instructions vostrel-sim runs through the long script, exec to exit, counted by callgrind:
+    steadier than the wall clock on a shared machine. None without valgrind."""
+    d = os.path.join(work, "sim")
+    os.makedirs(d, exist_ok=True)
+    script, _ = long_sim_script(minutes)
+    with open(os.path.join(d, "script"), "w") as f:
+        f.write(script)
+    out = os.path.join(d, "sim.callgrind")
+    try:
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                        os.path.realpath(sim), "script"], cwd=d, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+    except FileNotFoundError:
+        return None
+    with open(out) as f:
+        for line in f:
+            if line.startswith("summary:") or line.startswith("totals:"):
+                return int(line.split()[1])
+    return None
+
+
 def med(xs):
     return statistics.median(xs) if xs else None
 
@@ -344,6 +368,8 @@ def main():
                     help="only the vostrel-sim figures (no X server; --game is not run)")
     ap.add_argument("--first-frame-instructions", action="store_true",
                     help="also count the instructions to the first present under callgrind")
+    ap.add_argument("--sim-instructions", action="store_true",
+                    help="also count vostrel-sim's instructions through the long script (callgrind)")
     ap.add_argument("--first-frame-only", action="store_true",
                     help="only the first frames (with the bare window in turn, if given)")
     a = ap.parse_args()
@@ -462,6 +488,11 @@ def run_sim(a, work, out):
     hours = {h: measure_sim(a.sim, work, 60 * h, dumps=False)["max_rss_mb"] for h in (1, 10)}
     out["sim_no_dump_rss_mb"] = hours
     log(f"    no dump: max RSS {hours[1]:.1f} MB after 1 virtual hour, {hours[10]:.1f} MB after 10")
+    if a.sim_instructions:
+        n = sim_instructions(a.sim, work, a.sim_minutes)
+        if n:
+            out["sim"]["instructions"] = n
+            log(f"    {n / 1e6:.1f} M instructions (callgrind)")
 
 
 if __name__ == "__main__":
