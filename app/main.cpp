@@ -7,7 +7,7 @@
 
 #include "game/Form1.h"
 #include "platform/dsound/device.h"
-#include "platform/host/bmp.h"
+#include "platform/host/bmp_reader.h"
 #include "platform/host/fatal.h"
 #include "platform/host/sdl_audio_output.h"
 #include "platform/host/sdl_host.h"
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     try {
         host = std::make_unique<host::SdlHost>(options.scale);
         ds::SetDeviceFactory(host::SdlAudioDevice());
-        app = std::make_unique<ui::Application>(*host, text, host::DecodeBmp);
+        // The game's own pictures, read without SDL's surfaces: the same pixels for less work.
+        app = std::make_unique<ui::Application>(*host, text, host::ReadBmp);
         form = CreateForm1(*app);
     } catch (const std::exception& e) {
         // The form or its audio could not be built: the program does not start.

@@ -11,9 +11,11 @@
 
 #include "platform/dsound/device.h"
 #include "platform/host/bmp.h"
+#include "platform/host/bmp_reader.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/text_renderer.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/resources.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/form_reader.h"
 #include "sound/KitSnd.h"
@@ -562,6 +564,22 @@ TEST_F(Form1Test, NamesTheLibraryAndItsPropertyWhenTheBankIsShort) {
     } catch (const rtl::EReadError& e) {
         EXPECT_EQ(e.Message(),
                   "Error reading KitSoundLib1.Sounds.Sounds (line 3): Stream read error");
+    }
+}
+
+// The game decodes its pictures with the plain reader: every picture it holds must give the
+// pixels and depth that SDL's decoder gives.
+TEST(Form1Pictures, ThePlainReaderGivesWhatSdlDecodes) {
+    for (const char* name : {"SubLeft", "SubRight", "Explode", "PlaneLeft", "PlaneRight", "ManOrg",
+                             "Bomb", "SubBomb", "BoatRight", "BoatLeft", "Boat", "Image1", "Image2",
+                             "Image3", "Cloud", "Island", "Wave", "Icon"}) {
+        const std::span<const std::uint8_t> bytes = rtl::FindResource(std::string(name) + ".bmp");
+        ASSERT_FALSE(bytes.empty()) << name;
+        const host::Bitmap sdl = host::DecodeBmp(bytes), plain = host::ReadBmp(bytes);
+        EXPECT_EQ(plain.width, sdl.width) << name;
+        EXPECT_EQ(plain.height, sdl.height) << name;
+        EXPECT_EQ(plain.bitsPerPixel, sdl.bitsPerPixel) << name;
+        EXPECT_TRUE(plain.pixels == sdl.pixels) << name;
     }
 }
 
