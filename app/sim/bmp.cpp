@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "app/sim/script.h"
@@ -45,18 +46,20 @@ void WriteBmp24(const std::string& path, const ui::Framebuffer& frame) {
             if (ok) done += static_cast<std::size_t>(w);
         }
     };
-    std::vector<std::uint8_t> piece(std::max(kPieceBytes, rtl::BmpHeaderSize(image) + row));
-    rtl::EncodeBmpHeader(image, piece.data());
+    // Every byte of it is written before it goes out: no need to clear it first.
+    const std::size_t pieceBytes = std::max(kPieceBytes, rtl::BmpHeaderSize(image) + row);
+    const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(pieceBytes);
+    rtl::EncodeBmpHeader(image, piece.get());
     std::size_t filled = rtl::BmpHeaderSize(image);
     for (int y = image.height; ok && y-- > 0;) {
-        if (filled + row > piece.size()) {
-            put(piece.data(), filled);
+        if (filled + row > pieceBytes) {
+            put(piece.get(), filled);
             filled = 0;
         }
-        rtl::EncodeBmpRow(image, y, piece.data() + filled);
+        rtl::EncodeBmpRow(image, y, piece.get() + filled);
         filled += row;
     }
-    put(piece.data(), filled);
+    put(piece.get(), filled);
     ok = ok && ftruncate(fd, static_cast<off_t>(size)) == 0;
     if (fd >= 0 && close(fd) != 0) ok = false;
     if (!ok) throw ScriptError("cannot write '" + path + "'");

@@ -130,15 +130,15 @@ void SimSession::Wait(std::uint64_t ms) {
     const std::uint64_t until = now_ + ms;
     // One due time at a time, with the clock standing at it, so that each tick schedules the
     // next from its own time and ticks due together fire in the timers' order.
-    while (!Quitted()) {
-        std::optional<std::uint64_t> due = app_->NextDue();
-        if (!due || *due > until) break;
+    std::optional<std::uint64_t> due = app_->NextDue();
+    while (!Quitted() && due && *due <= until) {
         AdvanceTo(std::max(*due, now_));
         // The loop's step, or with no event waiting (input is delivered whole) just its ticks.
         if (host_->PendingEvents() > 0) {
             app_->RunOnce();
+            due = app_->NextDue();
         } else {
-            app_->RunTimersUntil(now_);
+            due = app_->RunTimersUntil(now_);
         }
     }
     AdvanceTo(until);

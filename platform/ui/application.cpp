@@ -64,8 +64,8 @@ bool Application::HoldRepaint() {
     return false;
 }
 
-void Application::RunTimersUntil(std::uint64_t until) {
-    timers_.RunUntil(
+std::optional<std::uint64_t> Application::RunTimersUntil(std::uint64_t until) {
+    return timers_.RunUntil(
         until, [this] { return !terminated_; },
         [this](const std::function<void()>& tick) { Guard(tick); });
 }

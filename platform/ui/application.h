@@ -67,8 +67,8 @@ class Application {
     void HandleEvent(const host::Event& event);
     // Fires, in due order, every timer tick due up to and including `until`; each handler
     // sees Now() as its tick's due time. Ticks fall due at the same millisecond in the order
-    // the timers were created.
-    void RunTimersUntil(std::uint64_t until);
+    // the timers were created. Returns NextDue() as the ticks leave it.
+    std::optional<std::uint64_t> RunTimersUntil(std::uint64_t until);
     std::optional<std::uint64_t> NextDue() const { return timers_.NextDue(); }
 
     // Runs fn; an exception escaping it is shown in the error box and goes no further.

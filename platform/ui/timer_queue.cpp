@@ -1,6 +1,7 @@
 #include "platform/ui/timer_queue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,6 +45,13 @@ TimerQueue::~TimerQueue() {
     }
 }
 
+void TimerQueue::Add(Timer* t) {
+    timers_.insert(
+        std::upper_bound(timers_.begin(), timers_.end(), t,
+                         [](const Timer* a, const Timer* b) { return a->Order() < b->Order(); }),
+        t);
+}
+
 void TimerQueue::Remove(Timer* t) {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
 }
@@ -62,18 +70,23 @@ std::optional<std::uint64_t> TimerQueue::NextDue() const {
     return best;
 }
 
-void TimerQueue::RunUntil(std::uint64_t until, const std::function<bool()>& goOn,
-                          const std::function<void(const std::function<void()>&)>& fire) {
+std::optional<std::uint64_t> TimerQueue::RunUntil(
+    std::uint64_t until, const std::function<bool()>& goOn,
+    const std::function<void(const std::function<void()>&)>& fire) {
     while (goOn()) {
+        // The first tick due; of ticks due together the first timer's (timers_ is in order).
+        constexpr std::uint64_t kNever = UINT64_MAX;
         Timer* next = nullptr;
+        std::uint64_t due = kNever;
         for (Timer* t : timers_) {
-            if (!t->Due() || *t->Due() > until) continue;
-            if (!next || *t->Due() < *next->Due() ||
-                (*t->Due() == *next->Due() && t->Order() < next->Order()))
+            const std::uint64_t d = t->Due().value_or(kNever);
+            if (d < due) {
                 next = t;
+                due = d;
+            }
         }
-        if (!next) break;
-        std::uint64_t due = *next->Due();
+        if (!next) return std::nullopt;
+        if (due > until) return due;
         tickTime_ = due;
         std::uint64_t now = std::max(due, host_.NowMs());
         if (trace_) {
@@ -90,6 +103,7 @@ void TimerQueue::RunUntil(std::uint64_t until, const std::function<bool()>& goOn
         fire([t = &tick] { t->timer->Fire(t->due, t->now); });
         tickTime_.reset();
     }
+    return NextDue();
 }
 
 }  // namespace ui

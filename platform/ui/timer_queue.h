@@ -25,7 +25,7 @@ class TimerQueue {
     explicit TimerQueue(host::Host& host);
     ~TimerQueue();
 
-    void Add(Timer* t) { timers_.push_back(t); }
+    void Add(Timer* t);
     void Remove(Timer* t);
     // Every timer that is on counts a full period from now.
     void Start(std::uint64_t now);
@@ -34,14 +34,15 @@ class TimerQueue {
     std::uint64_t Now() const;
     std::optional<std::uint64_t> NextDue() const;
     // Fires, one at a time through fire, every tick due up to and including `until`, while
-    // goOn() holds.
-    void RunUntil(std::uint64_t until, const std::function<bool()>& goOn,
-                  const std::function<void(const std::function<void()>&)>& fire);
+    // goOn() holds. Returns NextDue() as the run leaves it.
+    std::optional<std::uint64_t> RunUntil(
+        std::uint64_t until, const std::function<bool()>& goOn,
+        const std::function<void(const std::function<void()>&)>& fire);
 
   private:
     struct Trace;
     host::Host& host_;
-    std::vector<Timer*> timers_;
+    std::vector<Timer*> timers_;  // in the timers' order
     std::optional<std::uint64_t> tickTime_;
     std::unique_ptr<Trace> trace_;
 };
