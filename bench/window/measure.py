@@ -205,6 +205,14 @@ def first_frame_instructions(x, binary, work, name, timeout=300.0):
         proc.wait()
 
 
+def settle():
+    """A pause after a program has ended: the X server and the kernel are still giving back what
+    it held (its window, its shared-memory frame) for a while after it exits, and a program
+    started meanwhile took up to 20 ms longer to its first frame, so that whichever ran after
+    the bare window was the slower."""
+    time.sleep(0.5)
+
+
 def xdo(x, *args):
     subprocess.run(["xdotool", *map(str, args)], env=x.env, check=True)
 
@@ -390,6 +398,7 @@ def run(a, work, out):
             g = Game(x, a.game, work, f"first{i}", {"VOSTREL_TRACE_FIRST_FRAME": "1"})
             total, since_host = g.first_frame()
             g.stop()
+            settle()
             ff.append(1000 * total)
             ff_host.append(1000 * since_host)
             if a.bare_window:
@@ -397,6 +406,7 @@ def run(a, work, out):
                 b = Game(x, a.bare_window, work, f"bare{i}")
                 bare.append(1000 * b.first_frame()[0])
                 b.stop()
+                settle()
             log(f"  first frame {ff[-1]:.1f} ms after exec ({ff_host[-1]:.1f} ms after the host)"
                 + (f"; bare SDL window {bare[-1]:.1f} ms" if bare else ""))
         out["first_frame_ms"] = {"samples": ff, "median": med(ff), "since_host_median": med(ff_host),
