@@ -45,8 +45,6 @@ constexpr std::uint64_t kFinishUs = 2000;
 // Waiting on X directly, SDL still reads X and keeps itself up at least this often: a focus
 // change it holds back, the screen saver it keeps off.
 constexpr std::uint64_t kPumpUs = 100000;
-// The end of a wait on X: slept on the clock alone, which wakes a little more precisely.
-constexpr std::uint64_t kLastUs = 300;
 
 // SDL falls back to drivers that show nothing when no real display opens; then the game
 // would run unseen. Why the real ones failed, as far as the environment tells.
@@ -103,6 +101,7 @@ SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
 }
 
 SdlHost::~SdlHost() {
+    xout_.reset();  // before the connection closes
     for (SDL_Cursor*& c : cursors_)
         if (c) SDL_FreeCursor(c);
     if (window_) SDL_DestroyWindow(window_);
@@ -123,10 +122,10 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
     const bool timed = deadlineMs && *deadlineMs <= UINT64_MAX / 1000;
     const std::uint64_t due = timed ? *deadlineMs * 1000 : 0;
     for (bool pumped = false;; pumped = false) {
-        // What SDL holds already, then what X has sent: one read of the connection, or a pump
-        // when SDL is due for its upkeep.
+        // What SDL holds already; SDL reads X only once the wait below saw X send something,
+        // or when SDL is due for its upkeep.
         if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) {
-            if (x_->Pending() || NowUs() - pumpedUs_ >= kPumpUs) {
+            if (NowUs() - pumpedUs_ >= kPumpUs) {
                 Pump();
                 pumped = true;
             }
@@ -138,28 +137,24 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
             continue;
         }
         if (pumped) continue;  // what the pump read may have been nothing for the form
-        // Input already queued came before an overdue tick: ticks are the last thing the loop
-        // attends to.
         const std::uint64_t now = NowUs();
-        if (timed && now >= due) return std::nullopt;
-        if (timed && due - now <= kLastUs) return SleepUntilUs(due);
-        const std::uint64_t upkeep = pumpedUs_ + kPumpUs - std::min(now, pumpedUs_ + kPumpUs);
-        const std::uint64_t wait = timed ? std::min(due - now - kLastUs, upkeep) : upkeep;
-        // Woken by X or a signal (SDL turns SIGTERM into a quit): SDL reads it at once. Slept
-        // to the last stretch: nothing came meanwhile.
-        if (x_->Wait(wait)) {
+        if (timed && now >= due) {
+            // Input already sent came before an overdue tick: ticks are the last thing the
+            // loop attends to.
+            if (!x_->Wait(start_)) return std::nullopt;
             pumpedUs_ = 0;
-        } else if (timed && wait == due - now - kLastUs) {
-            return SleepUntilUs(due);
+            continue;
+        }
+        const std::uint64_t upkeep = pumpedUs_ + kPumpUs - std::min(now, pumpedUs_ + kPumpUs);
+        const std::uint64_t until = timed ? std::min(due, now + upkeep) : now + upkeep;
+        // Woken by X or a signal (SDL turns SIGTERM into a quit): SDL reads it at once. Slept
+        // to the tick: nothing came meanwhile.
+        if (x_->Wait(start_ + std::chrono::microseconds(until))) {
+            pumpedUs_ = 0;
+        } else if (timed && until == due) {
+            return std::nullopt;
         }
     }
-}
-
-std::optional<Event> SdlHost::SleepUntilUs(std::uint64_t due) {
-    // On the monotonic clock to the microsecond, as a bare sleeping thread would; what comes
-    // during this last stretch is taken after the tick.
-    std::this_thread::sleep_until(start_ + std::chrono::microseconds(due));
-    return std::nullopt;
 }
 
 void SdlHost::Pump() {
@@ -232,7 +227,10 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     wholeFrame_ = true;
-    if (!x_ && SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) x_ = XEventWait::For(window_);
+    if (!x_ && SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        x_ = XEventWait::For(window_);
+        xout_ = XFrameOut::For(window_);
+    }
 }
 
 Size SdlHost::Maximize() {
@@ -276,22 +274,26 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     if (!window_ || size.w <= 0 || size.h <= 0) return;
     if (pixels.size() < static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h))
         throw rtl::Exception("The frame is smaller than its size");
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) FailSdl("Cannot draw in the window");
+    SDL_Surface* surface = nullptr;
+    Size shown;  // the window's pixels
+    if (xout_) {
+        SDL_GetWindowSize(window_, &shown.w, &shown.h);
+    } else {
+        surface = SDL_GetWindowSurface(window_);
+        if (!surface) FailSdl("Cannot draw in the window");
+        shown = {surface->w, surface->h};
+    }
     // A new surface (after a resize) starts with nothing in it.
-    const bool whole = wholeFrame_ || surface != surface_ || surface->w != surfaceSize_.w ||
-                       surface->h != surfaceSize_.h;
+    const bool whole = wholeFrame_ || surface != surface_ || shown.w != surfaceSize_.w ||
+                       shown.h != surfaceSize_.h;
     surface_ = surface;
-    surfaceSize_ = {surface->w, surface->h};
+    surfaceSize_ = shown;
     wholeFrame_ = false;
 
     const int s = scale_;
-    const int w = std::min(size.w, surface->w / s), h = std::min(size.h, surface->h / s);
+    const int w = std::min(size.w, shown.w / s), h = std::min(size.h, shown.h / s);
     std::vector<SDL_Rect> rects;  // in frame pixels
     if (whole) {
-        // Black only where the frame does not reach; the frame covers the rest.
-        if (w * s < surface->w || h * s < surface->h)
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         rects.push_back({0, 0, w, h});
     } else {
         for (const Rect& d : dirty) {
@@ -300,44 +302,11 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
             if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
         }
     }
-    if (rects.empty()) return;
-
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    const int bpp = surface->format->BytesPerPixel;
-    std::vector<std::uint8_t> row;
-    for (SDL_Rect& r : rects) {
-        const std::uint32_t* src = pixels.data() + static_cast<std::size_t>(r.y) * size.w + r.x;
-        auto* dst = static_cast<std::uint8_t*>(surface->pixels) +
-                    static_cast<std::size_t>(r.y) * s * surface->pitch +
-                    static_cast<std::size_t>(r.x) * s * bpp;
-        if (s == 1) {
-            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, size.w * 4,
-                              surface->format->format, dst, surface->pitch);
-        } else {
-            // Nearest neighbour: each frame pixel becomes an s x s square, row by row.
-            row.resize(static_cast<std::size_t>(r.w) * bpp);
-            for (int y = 0; y < r.h; ++y, src += size.w) {
-                SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_RGB888, src, r.w * 4,
-                                  surface->format->format, row.data(), r.w * bpp);
-                std::uint8_t* line = dst + static_cast<std::size_t>(y) * s * surface->pitch;
-                for (int x = 0; x < r.w; ++x) {
-                    const std::uint8_t* from = row.data() + static_cast<std::size_t>(x) * bpp;
-                    std::uint8_t* to = line + static_cast<std::size_t>(x) * s * bpp;
-                    for (int k = 0; k < s; ++k) std::memcpy(to + k * bpp, from, bpp);
-                }
-                for (int k = 1; k < s; ++k)
-                    std::memcpy(line + static_cast<std::size_t>(k) * surface->pitch, line,
-                                static_cast<std::size_t>(r.w) * s * bpp);
-            }
-        }
-        r = {r.x * s, r.y * s, r.w * s, r.h * s};
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (whole) {
-        if (SDL_UpdateWindowSurface(window_) != 0) FailSdl("Cannot show the frame");
-    } else if (SDL_UpdateWindowSurfaceRects(window_, rects.data(),
-                                            static_cast<int>(rects.size())) != 0) {
-        FailSdl("Cannot show the frame");
+    if (rects.empty() || w <= 0 || h <= 0) return;
+    if (xout_) {
+        PresentOnX(pixels.data(), size, {w, h}, rects, whole);
+    } else {
+        PresentOnSurface(surface, pixels.data(), size, rects, whole);
     }
     if (traceFirstFrame_) {
         // Wall-clock seconds too, so that a launcher can count from before the exec.
@@ -348,6 +317,91 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
                      static_cast<double>(NowUs()) / 1000.0, static_cast<long long>(wall.tv_sec),
                      wall.tv_nsec / 1000);
     }
+}
+
+namespace {
+
+// Copies the frame pixels of r (frame pixels, rows of `stride`) to dst, the destination's top
+// left corner, each pixel as an s x s square; the destination's pixels are `format`.
+void CopyScaled(const std::uint32_t* frame, int stride, const SDL_Rect& r, int s, std::uint8_t* dst,
+                int pitch, Uint32 format, int bpp, std::vector<std::uint8_t>& row) {
+    const std::uint32_t* src = frame + static_cast<std::size_t>(r.y) * stride + r.x;
+    dst += static_cast<std::size_t>(r.y) * s * pitch + static_cast<std::size_t>(r.x) * s * bpp;
+    if (s == 1) {
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, stride * 4, format, dst, pitch);
+        return;
+    }
+    // Nearest neighbour, row by row.
+    row.resize(static_cast<std::size_t>(r.w) * bpp);
+    for (int y = 0; y < r.h; ++y, src += stride) {
+        SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_RGB888, src, r.w * 4, format, row.data(),
+                          r.w * bpp);
+        std::uint8_t* line = dst + static_cast<std::size_t>(y) * s * pitch;
+        for (int x = 0; x < r.w; ++x) {
+            const std::uint8_t* from = row.data() + static_cast<std::size_t>(x) * bpp;
+            std::uint8_t* to = line + static_cast<std::size_t>(x) * s * bpp;
+            for (int k = 0; k < s; ++k) std::memcpy(to + k * bpp, from, bpp);
+        }
+        for (int k = 1; k < s; ++k)
+            std::memcpy(line + static_cast<std::size_t>(k) * pitch, line,
+                        static_cast<std::size_t>(r.w) * s * bpp);
+    }
+}
+
+}  // namespace
+
+void SdlHost::PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
+                               std::vector<SDL_Rect>& rects, bool whole) {
+    const int s = scale_;
+    // Black only where the frame does not reach; the frame covers the rest.
+    if (whole && (size.w * s < surface->w || size.h * s < surface->h))
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    std::vector<std::uint8_t> row;
+    for (SDL_Rect& r : rects) {
+        CopyScaled(pixels, size.w, r, s, static_cast<std::uint8_t*>(surface->pixels),
+                   surface->pitch, surface->format->format, surface->format->BytesPerPixel, row);
+        r = {r.x * s, r.y * s, r.w * s, r.h * s};
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+        if (SDL_UpdateWindowSurface(window_) != 0) FailSdl("Cannot show the frame");
+    } else if (SDL_UpdateWindowSurfaceRects(window_, rects.data(),
+                                            static_cast<int>(rects.size())) != 0) {
+        FailSdl("Cannot show the frame");
+    }
+}
+
+void SdlHost::PresentOnX(const std::uint32_t* pixels, const Size& size, const Size& drawn,
+                         const std::vector<SDL_Rect>& rects, bool whole) {
+    const int s = scale_;
+    std::vector<Rect> out, black;
+    out.reserve(rects.size());
+    for (const SDL_Rect& r : rects) out.push_back({r.x * s, r.y * s, r.w * s, r.h * s});
+    if (whole) {
+        // Black only where the frame does not reach.
+        if (drawn.w * s < surfaceSize_.w)
+            black.push_back({drawn.w * s, 0, surfaceSize_.w - drawn.w * s, surfaceSize_.h});
+        if (drawn.h * s < surfaceSize_.h)
+            black.push_back({0, drawn.h * s, drawn.w * s, surfaceSize_.h - drawn.h * s});
+    }
+    if (s == 1) {
+        xout_->Put(pixels, size.w, size.h, out, black);
+        x_->Flush();
+        return;
+    }
+    // Enlarged: the window's pixels are made here first.
+    const Size big{drawn.w * s, drawn.h * s};
+    if (scaledSize_.w != big.w || scaledSize_.h != big.h) {
+        scaled_.assign(static_cast<std::size_t>(big.w) * big.h, 0);
+        scaledSize_ = big;
+    }
+    std::vector<std::uint8_t> row;
+    for (const SDL_Rect& r : rects)
+        CopyScaled(pixels, size.w, r, s, reinterpret_cast<std::uint8_t*>(scaled_.data()), big.w * 4,
+                   SDL_PIXELFORMAT_RGB888, 4, row);
+    xout_->Put(scaled_.data(), big.w, big.h, out, black);
+    x_->Flush();
 }
 
 void SdlHost::SetCursor(CursorShape shape) {

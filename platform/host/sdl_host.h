@@ -2,17 +2,20 @@
 // The real end of the host: one borderless SDL window, its input and the wall clock.
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/host/host.h"
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 struct SDL_Cursor;
 union SDL_Event;
 
 namespace host {
 
 class XEventWait;
+class XFrameOut;
 
 class SdlHost : public Host {
   public:
@@ -58,17 +61,25 @@ class SdlHost : public Host {
     std::optional<Event> Translate(const SDL_Event& e);
     // SDL reads X and does its own upkeep (focus changes, the screen saver).
     void Pump();
-    // Returns nothing at the host's microsecond `due`.
-    std::optional<Event> SleepUntilUs(std::uint64_t due);
+    // Shows rects (frame pixels, within the window) of the frame: through SDL's window
+    // surface, or on X straight through the connection. drawn is the part of the frame the
+    // window holds.
+    void PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
+                          std::vector<SDL_Rect>& rects, bool whole);
+    void PresentOnX(const std::uint32_t* pixels, const Size& size, const Size& drawn,
+                    const std::vector<SDL_Rect>& rects, bool whole);
 
     std::chrono::steady_clock::time_point start_;
-    std::unique_ptr<XEventWait> x_;  // the window's X connection, once it is shown on X
+    std::unique_ptr<XEventWait> x_;      // the window's X connection, once it is shown on X
+    std::unique_ptr<XFrameOut> xout_;    // frames drawn on X without SDL's window surface
+    std::vector<std::uint32_t> scaled_;  // the enlarged frame, for xout_
+    Size scaledSize_;
     bool textInput_ = false;
     std::uint64_t pumpedUs_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's, as of the last Present
-    Size surfaceSize_;
-    bool wholeFrame_ = true;  // the next Present copies everything
+    Size surfaceSize_;                // the window's pixels, as of the last Present
+    bool wholeFrame_ = true;          // the next Present copies everything
     SDL_Cursor* cursors_[3] = {nullptr, nullptr, nullptr};
     std::optional<CursorShape> cursor_;
     // VOSTREL_TRACE_FIRST_FRAME set: the first frame shown is reported on standard error.

@@ -3,9 +3,14 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+#include <X11/Xutil.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <vector>
 
 namespace host {
 
@@ -45,21 +50,102 @@ std::unique_ptr<XEventWait> XEventWait::For(SDL_Window* window) {
     return std::unique_ptr<XEventWait>(new XEventWait(display, ConnectionNumber(display)));
 }
 
-bool XEventWait::Pending() {
-    return XEventsQueued(static_cast<Display*>(display_), QueuedAfterReading) > 0;
+void XEventWait::Flush() {
+    auto* display = static_cast<Display*>(display_);
+    // Xlib reads the connection after it writes: what X sent lands in Xlib's queue.
+    XFlush(display);
+    flushed_ = NextRequest(display);
 }
 
-bool XEventWait::Wait(std::uint64_t us) {
-    XFlush(static_cast<Display*>(display_));
+bool XEventWait::Wait(std::chrono::steady_clock::time_point until) {
+    auto* display = static_cast<Display*>(display_);
+    if (NextRequest(display) != flushed_) Flush();
+    if (QLength(display) > 0) return true;
+    const auto left = std::max(until - std::chrono::steady_clock::now(),
+                               std::chrono::steady_clock::duration::zero());
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     pollfd p{fd_, POLLIN, 0};
-    const timespec t{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
     const int r = ppoll(&p, 1, &t, nullptr);
     return r > 0 || (r < 0 && errno == EINTR);
 }
+
+std::unique_ptr<XFrameOut> XFrameOut::For(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    Display* display = info.info.x11.display;
+    const Window w = info.info.x11.window;
+    // SDL may pick a DirectColor visual, whose colour maps it fills so that pixel values mean
+    // the same as in TrueColor.
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, w, &a) || !a.visual ||
+        (a.visual->c_class != TrueColor && a.visual->c_class != DirectColor) ||
+        a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 ||
+        a.visual->blue_mask != 0xFF)
+        return nullptr;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool words = false;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == a.depth) words = formats[i].bits_per_pixel == 32;
+    if (formats) XFree(formats);
+    if (!words) return nullptr;
+    std::unique_ptr<XFrameOut> out(new XFrameOut());
+    out->display_ = display;
+    out->window_ = w;
+    out->visual_ = a.visual;
+    out->depth_ = a.depth;
+    XGCValues v{};
+    v.graphics_exposures = False;
+    v.foreground = 0;  // black, in a 0x00RRGGBB visual
+    out->gc_ = XCreateGC(display, w, GCGraphicsExposures | GCForeground, &v);
+    if (!out->gc_) return nullptr;
+    return out;
+}
+
+XFrameOut::~XFrameOut() {
+    if (gc_) XFreeGC(static_cast<Display*>(display_), static_cast<GC>(gc_));
+}
+
+void XFrameOut::Put(const std::uint32_t* pixels, int width, int height,
+                    std::span<const host::Rect> rects, std::span<const host::Rect> black) {
+    auto* display = static_cast<Display*>(display_);
+    auto gc = static_cast<GC>(gc_);
+    if (!black.empty()) {
+        std::vector<XRectangle> fill;
+        for (const host::Rect& r : black)
+            fill.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
+                            static_cast<unsigned short>(r.w), static_cast<unsigned short>(r.h)});
+        XFillRectangles(display, window_, gc, fill.data(), static_cast<int>(fill.size()));
+    }
+    // The image only describes the caller's pixels; Xlib copies each rectangle into its
+    // request and swaps the bytes where the server wants the other order.
+    XImage* image =
+        XCreateImage(display, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap,
+                     0, reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)),
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
+    if (image) {
+        const std::uint32_t one = 1;
+        image->byte_order =
+            *reinterpret_cast<const unsigned char*>(&one) == 1 ? LSBFirst : MSBFirst;
+        XInitImage(image);
+        for (const host::Rect& r : rects)
+            XPutImage(display, window_, gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+                      static_cast<unsigned>(r.h));
+        image->data = nullptr;  // the caller's
+        XDestroyImage(image);
+    }
+}
 #else
 std::unique_ptr<XEventWait> XEventWait::For(SDL_Window*) { return nullptr; }
-bool XEventWait::Pending() { return false; }
-bool XEventWait::Wait(std::uint64_t) { return false; }
+bool XEventWait::Wait(std::chrono::steady_clock::time_point) { return false; }
+void XEventWait::Flush() {}
+std::unique_ptr<XFrameOut> XFrameOut::For(SDL_Window*) { return nullptr; }
+XFrameOut::~XFrameOut() = default;
+void XFrameOut::Put(const std::uint32_t*, int, int, std::span<const host::Rect>,
+                    std::span<const host::Rect>) {}
 #endif
 
 }  // namespace host

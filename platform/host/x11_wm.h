@@ -1,7 +1,11 @@
 #pragma once
 // What the X server around a window can do, asked of X directly where SDL does not tell.
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
+
+#include "platform/ui/host/host.h"
 
 struct SDL_Window;
 
@@ -17,16 +21,46 @@ class XEventWait {
   public:
     // Null when the window is not on X.
     static std::unique_ptr<XEventWait> For(SDL_Window* window);
-    // Whether X has sent events that nobody has taken yet; reads what the connection holds.
-    bool Pending();
     // Sends the requests still buffered, then sleeps until X sends something, a signal comes
-    // or `us` microseconds have passed (to the microsecond). True when woken early.
-    bool Wait(std::uint64_t us);
+    // or `until` (to the microsecond). True when woken early, or at once when X has sent
+    // something that nobody has taken yet.
+    bool Wait(std::chrono::steady_clock::time_point until);
+    // Sends the requests still buffered.
+    void Flush();
 
   private:
     XEventWait(void* display, int fd) : display_(display), fd_(fd) {}
     void* display_;
     int fd_;
+    // The connection's request count at the last flush: with no request since, there is
+    // nothing to send, and nobody has read the connection waiting for a reply.
+    unsigned long flushed_ = 0;
+};
+
+// Frames drawn into the window through its X connection, the pixels inside the requests: the
+// server keeps its own copy, so the next frame can be drawn at once and nothing waits for the
+// server. (A shared-memory image costs a round trip after every frame, until the server is
+// done reading it.) Works without the shared-memory extension, as on a remote display.
+class XFrameOut {
+  public:
+    // Null when the window is not on X, or its pixels are not 32-bit 0x00RRGGBB.
+    static std::unique_ptr<XFrameOut> For(SDL_Window* window);
+    // Frees what it holds on the connection: before the window and the connection go.
+    ~XFrameOut();
+    XFrameOut(const XFrameOut&) = delete;
+    XFrameOut& operator=(const XFrameOut&) = delete;
+    // Sends the rectangles of `pixels` (width x height 0x00RRGGBB, top row first), each to the
+    // same place in the window, and fills `black` with black. XEventWait::Flush sends them.
+    void Put(const std::uint32_t* pixels, int width, int height, std::span<const host::Rect> rects,
+             std::span<const host::Rect> black);
+
+  private:
+    XFrameOut() = default;
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+    void* gc_ = nullptr;
+    void* visual_ = nullptr;
+    int depth_ = 0;
 };
 
 }  // namespace host
