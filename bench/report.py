@@ -172,9 +172,14 @@ def main():
               f"{'' if m is None else 'ok' if m else 'MISSED'}")
 
     def threads(mode):
-        t = w[f"cpu_{mode}"].get("threads_median") or {}
-        return ", ".join(f"{'the loop' if n == 'main' else n} {v:.2f} %"
-                         for n, v in sorted(t.items()) if v >= 0.005)
+        c = w[f"cpu_{mode}"]
+        t, wk = c.get("threads_median") or {}, c.get("wakeups_per_s_median") or {}
+        per = ", ".join(f"{'the loop' if n == 'main' else n} {v:.2f} %"
+                        + (f" ({wk[n]:.0f} wake-ups/s)" if n in wk else "")
+                        for n, v in sorted(t.items()) if v >= 0.005)
+        if c.get("frames_per_s"):
+            per += f"; {c['frames_per_s']:.0f} frames shown a second over the run"
+        return per
 
     extra = [
         f"- CPU by thread (medians): game {threads('game')}; attract {threads('attract')}.",

@@ -87,18 +87,24 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLK_TCK
 
 
-def thread_cpu_seconds(pid):
-    """utime + stime by thread: the loop's thread under "main", the others by name."""
+def thread_cpu_seconds(pid, wakes=None):
+    """utime + stime by thread: the loop's thread under "main", the others by name. With a
+    dict for wakes, also each thread's context switches (how often it slept and woke)."""
     out = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/stat") as f:
                 text = f.read()
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                status = f.read()
         except FileNotFoundError:
             continue
         name = "main" if tid == str(pid) else text[text.index("(") + 1:text.rindex(")")]
         fields = text.rsplit(")", 1)[1].split()
         out[name] = out.get(name, 0) + (int(fields[11]) + int(fields[12])) / CLK_TCK
+        if wakes is not None:
+            switches = sum(int(n) for n in re.findall(r"ctxt_switches:\s+(\d+)", status))
+            wakes[name] = wakes.get(name, 0) + switches
     return out
 
 
@@ -244,23 +250,28 @@ class Player:
 def sample_cpu(game, x, windows, seconds, player=None):
     """CPU use of the game (all threads) over each window, in % of a core; with the X server's
     and each of the game's threads' over the same windows."""
-    samples, server, threads = [], [], {}
+    samples, server, threads, wakes = [], [], {}, {}
     for _ in range(windows):
         c0, s0, t0 = cpu_seconds(game.pid), cpu_seconds(x.proc.pid), time.monotonic()
-        th0 = thread_cpu_seconds(game.pid)
+        w0, w1 = {}, {}
+        th0 = thread_cpu_seconds(game.pid, w0)
         while time.monotonic() - t0 < seconds:
             if player:
                 player.step()
             time.sleep(0.25 if player else 0.5)
         c1, s1, t1 = cpu_seconds(game.pid), cpu_seconds(x.proc.pid), time.monotonic()
-        th1 = thread_cpu_seconds(game.pid)
+        th1 = thread_cpu_seconds(game.pid, w1)
+        for name, v in w1.items():
+            wakes.setdefault(name, []).append((v - w0.get(name, 0)) / (t1 - t0))
         samples.append(100 * (c1 - c0) / (t1 - t0))
         server.append(100 * (s1 - s0) / (t1 - t0))
         for name, v in th1.items():
             threads.setdefault(name, []).append(100 * (v - th0.get(name, 0)) / (t1 - t0))
-        per = ", ".join(f"{n} {v[-1]:.2f}%" for n, v in sorted(threads.items()))
+        per = ", ".join(f"{n} {v[-1]:.2f}% {wakes[n][-1]:.0f} wake-ups/s"
+                        for n, v in sorted(threads.items()))
         log(f"    cpu {samples[-1]:.2f}% of a core ({per}; X server {server[-1]:.2f}%)")
-    return samples, server, {n: med(v) for n, v in threads.items()}
+    return samples, server, {n: med(v) for n, v in threads.items()}, {
+        n: med(v) for n, v in wakes.items()}
 
 
 def timer_figures(path, span_us):
@@ -441,14 +452,16 @@ def run(a, work, out):
             audio = (subprocess.Popen([os.path.realpath(a.bare_audio)], env=x.env)
                      if a.bare_audio else None)
             began = time.time()
-            cpu, server, threads, spans, sleepers, audio_cpu = [], [], {}, [], [], []
+            cpu, server, threads, wakes, spans, sleepers, audio_cpu = [], [], {}, {}, [], [], []
             for _ in range(a.windows):
                 sleeper = (subprocess.Popen([os.path.realpath(a.baseline), str(a.window)],
                                             stdout=subprocess.PIPE, text=True)
                            if a.baseline else None)
                 w0 = time.time()
                 a0 = cpu_seconds(audio.pid) if audio else 0
-                c, sv, th = sample_cpu(g, x, 1, a.window, player)
+                c, sv, th, wk = sample_cpu(g, x, 1, a.window, player)
+                for n, v in wk.items():
+                    wakes.setdefault(n, []).append(v)
                 if audio:
                     audio_cpu.append(100 * (cpu_seconds(audio.pid) - a0) / (time.time() - w0))
                 cpu += c
@@ -469,14 +482,20 @@ def run(a, work, out):
                 audio.terminate()
                 audio.wait()
             threads = {n: med(v) for n, v in threads.items()}
+            wakes = {n: med(v) for n, v in wakes.items()}
             span_us = (spans[0][0], spans[-1][1])
             out[f"sleep_baseline_{mode}"] = sleepers
             out[f"bare_audio_cpu_{mode}"] = audio_cpu
             subprocess.run(["import", "-window", "root", os.path.join(work, f"{mode}-end.png")],
                            env=x.env, check=True)
             g.stop()
+            with open(g.err_path) as f:
+                shown = re.search(r"(\d+) frames shown in ([\d.]+) s", f.read())
             out[f"cpu_{mode}"] = {"samples": cpu, "median": med(cpu),
-                                  "x_server_median": med(server), "threads_median": threads}
+                                  "x_server_median": med(server), "threads_median": threads,
+                                  "wakeups_per_s_median": wakes,
+                                  "frames_per_s": (int(shown.group(1)) / float(shown.group(2))
+                                                   if shown else None)}
             out[f"timers_{mode}"] = timer_figures(trace, span_us)
             out[f"timers_{mode}_windows"] = [timer_figures(trace, sp) for sp in spans]
             out[f"max_rss_{mode}_mb"] = g.max_rss_mb()

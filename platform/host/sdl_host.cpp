@@ -1,6 +1,9 @@
 #include "platform/host/sdl_host.h"
 
 #include <SDL.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -97,10 +100,14 @@ SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
     // SDL starts with text input on; it belongs only to a focused edit box.
     SDL_StopTextInput();
     if (const char* trace = std::getenv("VOSTREL_TRACE_FIRST_FRAME"); trace && *trace)
-        traceFirstFrame_ = true;
+        traceFirstFrame_ = traceFrames_ = true;
 }
 
 SdlHost::~SdlHost() {
+    if (traceFrames_)
+        std::fprintf(stderr, "vostrel: %llu frames shown in %.3f s\n",
+                     static_cast<unsigned long long>(frames_),
+                     static_cast<double>(NowUs()) / 1e6);
     xout_.reset();  // before the connection closes
     for (SDL_Cursor*& c : cursors_)
         if (c) SDL_FreeCursor(c);
@@ -230,6 +237,11 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
     if (!x_ && SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
         x_ = XEventWait::For(window_);
         xout_ = XFrameOut::For(window_);
+#if defined(__linux__)
+        // The loop sleeps to each tick on the X connection. Linux lets a sleep end up to 50
+        // us late by default so that wake-ups can be merged; the ticks want theirs on time.
+        if (x_) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     }
 }
 
@@ -308,6 +320,7 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     } else {
         PresentOnSurface(surface, pixels.data(), size, rects, whole);
     }
+    ++frames_;
     if (traceFirstFrame_) {
         // Wall-clock seconds too, so that a launcher can count from before the exec.
         traceFirstFrame_ = false;

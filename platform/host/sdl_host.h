@@ -82,8 +82,11 @@ class SdlHost : public Host {
     bool wholeFrame_ = true;          // the next Present copies everything
     SDL_Cursor* cursors_[3] = {nullptr, nullptr, nullptr};
     std::optional<CursorShape> cursor_;
-    // VOSTREL_TRACE_FIRST_FRAME set: the first frame shown is reported on standard error.
+    // VOSTREL_TRACE_FIRST_FRAME set: the first frame shown is reported on standard error, and
+    // at the end how many were shown.
     bool traceFirstFrame_ = false;
+    bool traceFrames_ = false;
+    std::uint64_t frames_ = 0;
     int scale_ = 1;
 };
 

@@ -27,5 +27,15 @@ xdotool key --window "$WID" Right
 sleep 1
 shot running
 
+# Hidden and shown again, the window is painted whole again.
+xdotool windowunmap --sync "$WID"
+shot hidden
+expect_pixel hidden 600 10 0,0,0 "nothing of the window while it is hidden"
+xdotool windowmap --sync "$WID"
+sleep 0.5
+shot shown
+expect_pixel shown 600 10 192,192,192 "menu bar painted again once shown"
+expect_pixel shown 200 166 2,2,202 "sky painted again once shown"
+
 if ((FAILS)); then echo "$FAILS pixel checks failed"; exit 1; fi
 echo "end-to-end checks passed"
