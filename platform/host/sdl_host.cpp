@@ -106,8 +106,7 @@ SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
 SdlHost::~SdlHost() {
     if (traceFrames_)
         std::fprintf(stderr, "vostrel: %llu frames shown in %.3f s\n",
-                     static_cast<unsigned long long>(frames_),
-                     static_cast<double>(NowUs()) / 1e6);
+                     static_cast<unsigned long long>(frames_), static_cast<double>(NowUs()) / 1e6);
     xout_.reset();  // before the connection closes
     for (SDL_Cursor*& c : cursors_)
         if (c) SDL_FreeCursor(c);
