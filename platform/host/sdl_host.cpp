@@ -303,7 +303,8 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
 
     const int s = scale_;
     const int w = std::min(size.w, shown.w / s), h = std::min(size.h, shown.h / s);
-    std::vector<SDL_Rect> rects;  // in frame pixels
+    std::vector<SDL_Rect>& rects = rects_;  // in frame pixels
+    rects.clear();
     if (whole) {
         rects.push_back({0, 0, w, h});
     } else {
@@ -387,8 +388,9 @@ void SdlHost::PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels
 void SdlHost::PresentOnX(const std::uint32_t* pixels, const Size& size, const Size& drawn,
                          const std::vector<SDL_Rect>& rects, bool whole) {
     const int s = scale_;
-    std::vector<Rect> out, black;
-    out.reserve(rects.size());
+    std::vector<Rect>& out = windowRects_;
+    std::vector<Rect> black;
+    out.clear();
     for (const SDL_Rect& r : rects) out.push_back({r.x * s, r.y * s, r.w * s, r.h * s});
     if (whole) {
         // Black only where the frame does not reach.

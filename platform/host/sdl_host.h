@@ -74,6 +74,9 @@ class SdlHost : public Host {
     std::unique_ptr<XFrameOut> xout_;    // frames drawn on X without SDL's window surface
     std::vector<std::uint32_t> scaled_;  // the enlarged frame, for xout_
     Size scaledSize_;
+    // What a Present sends, kept for the next: in frame and in window pixels.
+    std::vector<SDL_Rect> rects_;
+    std::vector<Rect> windowRects_;
     bool textInput_ = false;
     std::uint64_t pumpedUs_ = 0;
     SDL_Window* window_ = nullptr;

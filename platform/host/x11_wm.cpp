@@ -106,6 +106,7 @@ std::unique_ptr<XFrameOut> XFrameOut::For(SDL_Window* window) {
 }
 
 XFrameOut::~XFrameOut() {
+    DropImage();
     if (gc_) XFreeGC(static_cast<Display*>(display_), static_cast<GC>(gc_));
 }
 
@@ -120,22 +121,34 @@ void XFrameOut::Put(const std::uint32_t* pixels, int width, int height,
                             static_cast<unsigned short>(r.w), static_cast<unsigned short>(r.h)});
         XFillRectangles(display, window_, gc, fill.data(), static_cast<int>(fill.size()));
     }
-    // The image only describes the caller's pixels; Xlib copies each rectangle into its
-    // request and swaps the bytes where the server wants the other order.
-    XImage* image =
-        XCreateImage(display, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap,
-                     0, reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)),
-                     static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
-    if (image) {
+    // The image only describes the caller's pixels, kept while they stay where they are;
+    // Xlib copies each rectangle into its request and swaps the bytes where the server wants
+    // the other order.
+    auto* image = static_cast<XImage*>(image_);
+    if (!image || image->data != reinterpret_cast<const char*>(pixels) || image->width != width ||
+        image->height != height) {
+        DropImage();
+        image = XCreateImage(
+            display, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, 0,
+            reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)),
+            static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
+        if (!image) return;
         const std::uint32_t one = 1;
         image->byte_order =
             *reinterpret_cast<const unsigned char*>(&one) == 1 ? LSBFirst : MSBFirst;
         XInitImage(image);
-        for (const host::Rect& r : rects)
-            XPutImage(display, window_, gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                      static_cast<unsigned>(r.h));
+        image_ = image;
+    }
+    for (const host::Rect& r : rects)
+        XPutImage(display, window_, gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+                  static_cast<unsigned>(r.h));
+}
+
+void XFrameOut::DropImage() {
+    if (auto* image = static_cast<XImage*>(image_)) {
         image->data = nullptr;  // the caller's
         XDestroyImage(image);
+        image_ = nullptr;
     }
 }
 #else
@@ -146,6 +159,7 @@ std::unique_ptr<XFrameOut> XFrameOut::For(SDL_Window*) { return nullptr; }
 XFrameOut::~XFrameOut() = default;
 void XFrameOut::Put(const std::uint32_t*, int, int, std::span<const host::Rect>,
                     std::span<const host::Rect>) {}
+void XFrameOut::DropImage() {}
 #endif
 
 }  // namespace host

@@ -56,11 +56,13 @@ class XFrameOut {
 
   private:
     XFrameOut() = default;
+    void DropImage();
     void* display_ = nullptr;
     unsigned long window_ = 0;
     void* gc_ = nullptr;
     void* visual_ = nullptr;
     int depth_ = 0;
+    void* image_ = nullptr;  // an XImage over the pixels of the last Put
 };
 
 }  // namespace host
