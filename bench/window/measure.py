@@ -181,15 +181,15 @@ class Game:
         return int(m.group(1)) / 1024
 
 
-def first_frame_instructions(x, binary, work, name, timeout=300.0):
+def first_frame_instructions(x, binary, work, name, present, timeout=300.0):
     """Instructions the program runs from its first to its first present, counted by callgrind
-    (which dumps its count when SDL_UpdateWindowSurface first returns): steadier than the wall
+    (which dumps its count when the function `present` first returns): steadier than the wall
     clock on a shared machine. None without valgrind."""
     out = os.path.join(work, f"{name}.callgrind")
     try:
         proc = subprocess.Popen(
             ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}.%p",
-             "--dump-after=SDL_UpdateWindowSurface", os.path.realpath(binary)],
+             f"--dump-after={present}", os.path.realpath(binary)],
             cwd=work, env=dict(x.env, VOSTREL_TRACE_FIRST_FRAME="1"),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     except FileNotFoundError:
@@ -423,9 +423,12 @@ def run(a, work, out):
         out["first_frame_ms"] = {"samples": ff, "median": med(ff), "since_host_median": med(ff_host),
                                  "bare_window_samples": bare}
         if a.first_frame_instructions:
-            counts = {"game": first_frame_instructions(x, a.game, work, "game")}
+            # The game's host shows its frames itself; the bare window through SDL.
+            counts = {"game": first_frame_instructions(x, a.game, work, "game",
+                                                       "host::SdlHost::Present*")}
             if a.bare_window:
-                counts["bare_window"] = first_frame_instructions(x, a.bare_window, work, "bare")
+                counts["bare_window"] = first_frame_instructions(x, a.bare_window, work, "bare",
+                                                                 "SDL_UpdateWindowSurface")
             out["first_frame_instructions"] = counts
             log("  instructions to the first present: " +
                 ", ".join(f"{k} {v / 1e6:.1f} M" for k, v in counts.items() if v))
