@@ -178,7 +178,8 @@ Result Buffer::Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_
         Settle();
         if (lost_) return DSERR_BUFFERLOST;
         if (playing_) return DS_OK;
-        if (!primary_) mix_.Prepare(data_.data());
+        // An end that hears nothing never mixes: its sounds need no samples.
+        if (!primary_ && device_.hears_) mix_.Prepare(data_.data());
         playing_ = true;
         looping_ = (flags & DSBPLAY_LOOPING) != 0;
     }
