@@ -29,9 +29,9 @@ DeviceConfig CapturingDevice(std::shared_ptr<std::vector<std::int16_t>> sink) {
     return c;
 }
 
-void SilentOutput::Advance(std::size_t frames) {
-    if (pull_) pull_(nullptr, frames);
-}
+// The device keeps the time for an end that hears nothing (Hears() is false) and moves each
+// sound on when it is next used; pulling here as well would move them twice.
+void SilentOutput::Advance(std::size_t) {}
 
 void CaptureOutput::Advance(std::size_t frames) {
     if (!pull_) return;

@@ -35,16 +35,13 @@ class AudioOutput {
     virtual bool Hears() const { return true; }
 };
 
-// Hears nothing; moves the sounds on without mixing them.
+// Hears nothing; the device moves its sounds on without mixing them.
 class SilentOutput : public AudioOutput {
   public:
-    void Start(Pull pull) override { pull_ = std::move(pull); }
-    void Stop() override { pull_ = nullptr; }
+    void Start(Pull) override {}
+    void Stop() override {}
     void Advance(std::size_t frames) override;
     bool Hears() const override { return false; }
-
-  private:
-    Pull pull_;
 };
 
 // Appends every mixed frame to a sample list that the tests read (interleaved left/right).
