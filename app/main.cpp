@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // The form or its audio could not be built: the program does not start.
         form.reset();
-        host::ShowFatalError(kTitle, MessageOf(e));
+        host::ShowFatalError(kTitle, MessageOf(e), host != nullptr);
         return 1;
     }
 

@@ -59,9 +59,11 @@ void EndOnSignals() {
 
 }  // namespace
 
-void ShowFatalError(const std::string& title, const std::string& text) {
+void ShowFatalError(const std::string& title, const std::string& text, bool displayOpened) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
+    // The box would need the display that just failed; SDL would only fork a child to find out.
+    if (!displayOpened) return;
     EndOnSignals();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
