@@ -271,9 +271,11 @@ Size SdlHost::Maximize() {
         if (NowMs() >= giveUp) break;
         SDL_Delay(10);
     }
-    // No window manager took it: cover the display.
-    SDL_SetWindowPosition(window_, full.x, full.y);
-    SDL_SetWindowSize(window_, full.w, full.h);
+    // No window manager took it: cover the display, in one request where X is asked directly.
+    if (!MoveAndSizeOnX(window_, {full.x, full.y, full.w, full.h})) {
+        SDL_SetWindowPosition(window_, full.x, full.y);
+        SDL_SetWindowSize(window_, full.w, full.h);
+    }
     SDL_PumpEvents();
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);

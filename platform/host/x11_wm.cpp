@@ -40,6 +40,25 @@ bool CanBeMaximizedByWindowManager(SDL_Window* window) {
 #endif
 }
 
+bool MoveAndSizeOnX(SDL_Window* window, const host::Rect& to) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || to.w <= 0 || to.h <= 0 || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    XMoveResizeWindow(display, info.info.x11.window, to.x, to.y, static_cast<unsigned>(to.w),
+                      static_cast<unsigned>(to.h));
+    XSync(display, False);
+    return true;
+#else
+    (void)window;
+    (void)to;
+    return false;
+#endif
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 std::unique_ptr<XEventWait> XEventWait::For(SDL_Window* window) {
     SDL_SysWMinfo info;

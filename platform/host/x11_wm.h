@@ -15,6 +15,11 @@ namespace host {
 // (an EWMH one) runs there; true when it cannot tell.
 bool CanBeMaximizedByWindowManager(SDL_Window* window);
 
+// Moves and sizes the window in one request and waits until X has done it; SDL learns the
+// new place and size from X's notice at its next pump. False (nothing done) when the window is
+// not on X. SDL's own move and resize each wait in a loop of round trips for a manager.
+bool MoveAndSizeOnX(SDL_Window* window, const host::Rect& to);
+
 // The X connection under a window, to sleep on it directly: SDL reads X three or four times
 // over for every wait, a dozen reads that find nothing, about 70 times a second in a game.
 class XEventWait {
