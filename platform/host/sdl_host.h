@@ -33,8 +33,9 @@ class SdlHost : public Host {
     // Milliseconds since the host was made.
     std::uint64_t NowMs() override;
     std::uint64_t NowUs() override;
-    // Sleeps in SDL until an event or the deadline. Past the deadline it still hands out
-    // events already queued, one a call, before it returns nothing.
+    // Sleeps until an event or the deadline: on X on the window's connection itself, else in
+    // SDL. Past the deadline it still hands out events already queued, one a call, before it
+    // returns nothing.
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
 
     // Creates the window where the system places it, or, called again, retitles and resizes
