@@ -10,17 +10,36 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 namespace host {
 
-bool CanBeMaximizedByWindowManager(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+namespace {
+
+// The X connection and window under an SDL window, when it is an X window.
+struct XWindowOf {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+std::optional<XWindowOf> OnX(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return true;
-    Display* display = info.info.x11.display;
+        return std::nullopt;
+    return XWindowOf{info.info.x11.display, info.info.x11.window};
+}
+
+}  // namespace
+#endif
+
+bool CanBeMaximizedByWindowManager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+    const std::optional<XWindowOf> x = OnX(window);
+    if (!x) return true;
+    Display* display = x->display;
     // SDL maximizes through _NET_WM_STATE, which only an EWMH manager answers, and such a
     // manager announces itself on the root window.
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
@@ -42,13 +61,10 @@ bool CanBeMaximizedByWindowManager(SDL_Window* window) {
 
 bool MoveAndSizeOnX(SDL_Window* window, const host::Rect& to) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || to.w <= 0 || to.h <= 0 || !SDL_GetWindowWMInfo(window, &info) ||
-        info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display* display = info.info.x11.display;
-    XMoveResizeWindow(display, info.info.x11.window, to.x, to.y, static_cast<unsigned>(to.w),
+    const std::optional<XWindowOf> x = to.w > 0 && to.h > 0 ? OnX(window) : std::nullopt;
+    if (!x) return false;
+    Display* display = x->display;
+    XMoveResizeWindow(display, x->window, to.x, to.y, static_cast<unsigned>(to.w),
                       static_cast<unsigned>(to.h));
     XSync(display, False);
     return true;
@@ -61,11 +77,9 @@ bool MoveAndSizeOnX(SDL_Window* window, const host::Rect& to) {
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 std::unique_ptr<XEventWait> XEventWait::For(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    Display* display = info.info.x11.display;
+    const std::optional<XWindowOf> x = OnX(window);
+    if (!x) return nullptr;
+    Display* display = x->display;
     return std::unique_ptr<XEventWait>(new XEventWait(display, ConnectionNumber(display)));
 }
 
@@ -90,12 +104,10 @@ bool XEventWait::Wait(std::chrono::steady_clock::time_point until) {
 }
 
 std::unique_ptr<XFrameOut> XFrameOut::For(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    Display* display = info.info.x11.display;
-    const Window w = info.info.x11.window;
+    const std::optional<XWindowOf> x = OnX(window);
+    if (!x) return nullptr;
+    Display* display = x->display;
+    const Window w = x->window;
     // SDL may pick a DirectColor visual, whose colour maps it fills so that pixel values mean
     // the same as in TrueColor.
     XWindowAttributes a;
