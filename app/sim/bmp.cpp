@@ -28,12 +28,14 @@ std::vector<std::uint8_t> EncodeBmp24(const ui::Framebuffer& frame) {
     return rtl::EncodeBmp(Image(frame));
 }
 
-void WriteBmp24(const std::string& path, const ui::Framebuffer& frame) {
+void WriteBmp24(const std::string& path, const ui::Framebuffer& frame,
+                const std::function<void(int top, int bottom)>& paintRows) {
     // A shot is a few megabytes and scripts take many: it goes out a few rows at a time
     // through a small buffer that stays in the cache, and the file is written over in place
     // rather than truncated first, so that a shot taken again under the same name reuses the
     // file's pages.
     constexpr std::size_t kPieceBytes = 64 << 10;
+    constexpr int kBandRows = 32;
     const rtl::BmpImage image = Image(frame);
     const std::size_t size = rtl::BmpFileSize(image), row = rtl::BmpRowSize(image);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -51,7 +53,12 @@ void WriteBmp24(const std::string& path, const ui::Framebuffer& frame) {
     const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(pieceBytes);
     rtl::EncodeBmpHeader(image, piece.get());
     std::size_t filled = rtl::BmpHeaderSize(image);
+    int bandTop = image.height;
     for (int y = image.height; ok && y-- > 0;) {
+        if (paintRows && y < bandTop) {
+            bandTop = std::max(0, y + 1 - kBandRows);
+            paintRows(bandTop, y + 1);
+        }
         if (filled + row > pieceBytes) {
             put(piece.get(), filled);
             filled = 0;

@@ -536,8 +536,16 @@ void SimSession::RecordSound(const char* op, int index) {
 
 void SimSession::Shot(const std::string& path) {
     // The frame holds the last shot; nothing needs painting again when nothing changed since.
-    app_->PaintChanged();
-    WriteBmp24(path, app_->Frame());
+    // What changed is painted a band at a time just before the band's rows are packed, while
+    // they are still in the cache.
+    const std::vector<host::Rect> changed = app_->TakeChanged();
+    WriteBmp24(path, app_->Frame(), [&](int top, int bottom) {
+        const host::Rect band{0, top, app_->Frame().width, bottom - top};
+        for (const host::Rect& r : changed) {
+            const host::Rect part = ui::Intersect(r, band);
+            if (part.w > 0 && part.h > 0) app_->PaintArea(part);
+        }
+    });
 }
 
 }  // namespace sim

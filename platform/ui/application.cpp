@@ -171,6 +171,11 @@ std::vector<host::Rect> Application::PaintChanged() {
     return rects;
 }
 
+std::vector<host::Rect> Application::TakeChanged() {
+    if (dirty_.Empty() || !mainForm_) return {};
+    return dirty_.Take();
+}
+
 void Application::PaintAll() {
     if (!mainForm_) return;
     dirty_.Clear();

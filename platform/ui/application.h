@@ -115,6 +115,13 @@ class Application {
     std::vector<host::Rect> PaintChanged();
     // Paints the whole window into the frame (no presenting).
     void PaintAll();
+    // What changed, taken and no longer marked, for a host that paints it itself, a part at a
+    // time, with PaintArea.
+    std::vector<host::Rect> TakeChanged();
+    // Paints this part of the window into the frame, whether it changed or not.
+    void PaintArea(const host::Rect& r) {
+        if (mainForm_) PaintRect(r);
+    }
     Framebuffer& Frame() { return frame_; }
     void WindowResized(int w, int h);
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -98,6 +101,38 @@ TEST(Bmp, AShotFileHoldsTheWholeImage) {
     dir.Write("shot.bmp", std::string(b.size() + 5000, 'x'));
     sim::WriteBmp24(dir.Path("shot.bmp"), frame);
     EXPECT_EQ(dir.Read("shot.bmp"), std::string(b.begin(), b.end()));
+}
+
+// A shot may have its rows painted a band at a time as it goes out: every row is painted once,
+// from the bottom band up, before it is packed, also when the height is no whole number of
+// bands.
+TEST(Bmp, RowsPaintedInBandsBeforeTheyArePacked) {
+    testing_support::TempDir dir;
+    ui::Framebuffer whole;
+    whole.width = 37;
+    whole.height = 101;
+    for (int i = 0; i < whole.width * whole.height; ++i)
+        whole.pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) >> 8);
+    ui::Framebuffer frame = whole;
+    std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
+    std::vector<std::pair<int, int>> bands;
+    sim::WriteBmp24(dir.Path("shot.bmp"), frame, [&](int top, int bottom) {
+        bands.emplace_back(top, bottom);
+        std::copy(whole.pixels.begin() + top * whole.width,
+                  whole.pixels.begin() + bottom * whole.width,
+                  frame.pixels.begin() + top * frame.width);
+    });
+    const std::vector<std::uint8_t> b = sim::EncodeBmp24(whole);
+    EXPECT_EQ(dir.Read("shot.bmp"), std::string(b.begin(), b.end()));
+    ASSERT_FALSE(bands.empty());
+    EXPECT_EQ(bands.front().second, whole.height);
+    EXPECT_EQ(bands.back().first, 0);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        EXPECT_LT(bands[i].first, bands[i].second);
+        if (i > 0) {
+            EXPECT_EQ(bands[i].second, bands[i - 1].first);
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/sim/bmp.h"
 #include "platform/rtl/exception.h"
 #include "tests/sim/sim_test_support.h"
 
@@ -462,6 +463,21 @@ TEST_F(SessionTest, ShotWritesTheWholeWindow) {
     EXPECT_NE(pixel(5, 5), 0x000000u);    // the menu bar
     // The water, navy, below the sky: game row 300 is window row 20 + 105 + 300.
     EXPECT_EQ(pixel(112 + 700, 20 + 105 + 300), 0x000080u);
+}
+
+// A shot paints what changed a band at a time as it goes out: mid-game, with sprites across
+// the bands' edges, it holds what one whole repaint gives, and a second shot with nothing
+// changed between holds the same.
+TEST_F(SessionTest, ShotInBandsMatchesAWholeRepaint) {
+    sim::Options options;
+    options.screen = {1024, 768};
+    Start(options);
+    Run({"menu New1", "keyup 37", "wait 1500", "keyup 32", "wait 700", "shot a.bmp", "shot b.bmp"});
+    const std::string a = simtest::ReadFile(dir.Path() / "a.bmp");
+    session->App().PaintAll();
+    const std::vector<std::uint8_t> whole = sim::EncodeBmp24(session->App().Frame());
+    EXPECT_EQ(a, std::string(whole.begin(), whole.end()));
+    EXPECT_EQ(simtest::ReadFile(dir.Path() / "b.bmp"), a);
 }
 
 }  // namespace
