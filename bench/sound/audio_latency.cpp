@@ -104,7 +104,15 @@ Run Measure(int plays, Probe& probe, PlayFn play, WholeFn heardWhole) {
         while (probe.heardAt.load() == 0)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         const double ms = Ms(Clock::duration(probe.heardAt.load() - probe.askedAt.load()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the sound has ended
+        // The sound has ended: it is shorter than a period, so it is over once the period
+        // after the one that carried its start has been mixed (that one is counted before it
+        // is reported heard), however late a busy machine runs it. Where the first period
+        // carried it all, the device may rest instead: then 0.5 s is surely enough.
+        const int carried = probe.callbacks.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(500);
+        while (probe.callbacks.load() < carried + 1 && Clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         probe.askedAt = 0;
         if (i < 0) continue;
         run.latencyMs.push_back(ms);
