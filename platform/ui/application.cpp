@@ -165,8 +165,7 @@ void Application::Repaint() {
 }
 
 std::vector<host::Rect> Application::PaintChanged() {
-    if (dirty_.Empty() || !mainForm_) return {};
-    const std::vector<host::Rect> rects = dirty_.Take();
+    const std::vector<host::Rect> rects = TakeChanged();
     for (const host::Rect& r : rects) PaintRect(r);
     return rects;
 }

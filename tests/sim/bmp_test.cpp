@@ -88,15 +88,21 @@ TEST(Bmp, EveryWidthPacksEachPixel) {
     }
 }
 
+// Pixels that differ from row to row and column to column.
+ui::Framebuffer NoiseFrame(int width, int height) {
+    ui::Framebuffer frame;
+    frame.width = width;
+    frame.height = height;
+    for (int i = 0; i < width * height; ++i)
+        frame.pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) >> 8);
+    return frame;
+}
+
 // A shot goes to its file a few rows at a time: the file holds the whole image, also over a
 // longer file of the same name.
 TEST(Bmp, AShotFileHoldsTheWholeImage) {
     testing_support::TempDir dir;
-    ui::Framebuffer frame;
-    frame.width = 1000;
-    frame.height = 300;
-    for (int i = 0; i < frame.width * frame.height; ++i)
-        frame.pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) >> 8);
+    const ui::Framebuffer frame = NoiseFrame(1000, 300);
     const std::vector<std::uint8_t> b = sim::EncodeBmp24(frame);
     dir.Write("shot.bmp", std::string(b.size() + 5000, 'x'));
     sim::WriteBmp24(dir.Path("shot.bmp"), frame);
@@ -108,11 +114,7 @@ TEST(Bmp, AShotFileHoldsTheWholeImage) {
 // bands.
 TEST(Bmp, RowsPaintedInBandsBeforeTheyArePacked) {
     testing_support::TempDir dir;
-    ui::Framebuffer whole;
-    whole.width = 37;
-    whole.height = 101;
-    for (int i = 0; i < whole.width * whole.height; ++i)
-        whole.pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) >> 8);
+    const ui::Framebuffer whole = NoiseFrame(37, 101);
     ui::Framebuffer frame = whole;
     std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
     std::vector<std::pair<int, int>> bands;
