@@ -103,7 +103,7 @@ void BM_FrameMemcpy(benchmark::State& state) {
     ScratchDir dir;
     std::ostringstream out;
     sim::SimSession session(sim::Options{}, out);
-    const std::vector<std::uint32_t> from = session.App().Frame().pixels;
+    const ui::FramePixels from = session.App().Frame().pixels;
     std::vector<std::uint32_t> to(from.size());
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size() * sizeof from[0]);

@@ -73,7 +73,7 @@ void Framebuffer::Resize(int w, int h) {
     h = std::max(0, h);
     // The new frame is allocated before the size changes: when the allocation fails, the old
     // pixels and size stay together and nothing paints past the end.
-    std::vector<std::uint32_t> fresh(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    FramePixels fresh(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     pixels.swap(fresh);
     width = w;
     height = h;

@@ -2,8 +2,11 @@
 // Colours, fonts, pictures and the canvas that controls paint on.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "platform/ui/host/host.h"
 #include "platform/ui/persistent.h"
@@ -78,11 +81,40 @@ inline bool Contains(const host::Rect& r, int x, int y) {
     return r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h;
 }
 
+// Memory for a frame. A frame of the window's size is as large as the C library maps straight
+// from the system, and such memory comes zeroed: nothing is written to it before the first
+// paint, which covers it anyway.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    // A new element is left as calloc made it: zero.
+    template <typename U>
+    void construct(U*) {}
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+
+using FramePixels = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;
+
 // A frame of pixels the size of the window.
 struct Framebuffer {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;
+    FramePixels pixels;
     void Resize(int w, int h);
 };
 

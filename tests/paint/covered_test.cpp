@@ -89,7 +89,7 @@ TEST(Covered, RepaintOfChangedRectanglesMatchesAWholeRepaint) {
     for (const Step& step : steps) {
         step.change();
         s.app.Repaint();
-        std::vector<std::uint32_t> changed = s.app.Frame().pixels;
+        ui::FramePixels changed = s.app.Frame().pixels;
         s.app.PaintAll();
         EXPECT_EQ(changed, s.app.Frame().pixels) << step.what;
     }

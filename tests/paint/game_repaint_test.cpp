@@ -22,9 +22,9 @@ bool TicksRepaintWhatChanged(sim::SimSession& s, std::uint64_t until, std::strin
         std::uint64_t next = std::min(s.App().NextDue().value_or(until), until);
         s.Wait(next - s.Now());
         s.App().Repaint();
-        std::vector<std::uint32_t> changed = s.App().Frame().pixels;
+        ui::FramePixels changed = s.App().Frame().pixels;
         s.App().PaintAll();
-        const std::vector<std::uint32_t>& whole = s.App().Frame().pixels;
+        const ui::FramePixels& whole = s.App().Frame().pixels;
         for (std::size_t i = 0; i < whole.size(); ++i) {
             if (changed[i] != whole[i]) {
                 const int w = s.App().Frame().width;
@@ -58,7 +58,7 @@ TEST(GameRepaint, EveryTickRepaintsWhatItChanged) {
     for (const auto& [line, until] : script) {
         s.Execute(line);
         s.App().Repaint();
-        std::vector<std::uint32_t> changed = s.App().Frame().pixels;
+        ui::FramePixels changed = s.App().Frame().pixels;
         s.App().PaintAll();
         ASSERT_EQ(changed, s.App().Frame().pixels) << "after " << line;
         ASSERT_TRUE(TicksRepaintWhatChanged(s, until, &where)) << where;
