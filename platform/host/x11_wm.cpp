@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 #include <X11/Xutil.h>
 #endif
@@ -80,7 +82,12 @@ std::unique_ptr<XEventWait> XEventWait::For(SDL_Window* window) {
     const std::optional<XWindowOf> x = OnX(window);
     if (!x) return nullptr;
     Display* display = x->display;
-    return std::unique_ptr<XEventWait>(new XEventWait(display, ConnectionNumber(display)));
+    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    return std::unique_ptr<XEventWait>(new XEventWait(display, ConnectionNumber(display), timer));
+}
+
+XEventWait::~XEventWait() {
+    if (timer_ >= 0) close(timer_);
 }
 
 void XEventWait::Flush() {
@@ -94,8 +101,21 @@ bool XEventWait::Wait(std::chrono::steady_clock::time_point until) {
     auto* display = static_cast<Display*>(display_);
     if (NextRequest(display) != flushed_) Flush();
     if (QLength(display) > 0) return true;
-    const auto left = std::max(until - std::chrono::steady_clock::now(),
-                               std::chrono::steady_clock::duration::zero());
+    const auto now = std::chrono::steady_clock::now();
+    if (until > now && timer_ >= 0) {
+        // The steady clock is the monotonic one; arming the timer again forgets an old expiry.
+        const auto at = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            until.time_since_epoch())
+                            .count();
+        itimerspec due{};
+        due.it_value = {static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+        if (timerfd_settime(timer_, TFD_TIMER_ABSTIME, &due, nullptr) == 0) {
+            pollfd p[2] = {{fd_, POLLIN, 0}, {timer_, POLLIN, 0}};
+            const int r = ppoll(p, 2, nullptr, nullptr);
+            return (r > 0 && p[0].revents != 0) || (r < 0 && errno == EINTR);
+        }
+    }
+    const auto left = std::max(until - now, std::chrono::steady_clock::duration::zero());
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     pollfd p{fd_, POLLIN, 0};
@@ -184,6 +204,7 @@ void XFrameOut::DropImage() {
 }
 #else
 std::unique_ptr<XEventWait> XEventWait::For(SDL_Window*) { return nullptr; }
+XEventWait::~XEventWait() = default;
 bool XEventWait::Wait(std::chrono::steady_clock::time_point) { return false; }
 void XEventWait::Flush() {}
 std::unique_ptr<XFrameOut> XFrameOut::For(SDL_Window*) { return nullptr; }

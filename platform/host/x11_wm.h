@@ -26,6 +26,9 @@ class XEventWait {
   public:
     // Null when the window is not on X.
     static std::unique_ptr<XEventWait> For(SDL_Window* window);
+    ~XEventWait();
+    XEventWait(const XEventWait&) = delete;
+    XEventWait& operator=(const XEventWait&) = delete;
     // Sends the requests still buffered, then sleeps until X sends something, a signal comes
     // or `until` (to the microsecond). True when woken early, or at once when X has sent
     // something that nobody has taken yet.
@@ -34,9 +37,12 @@ class XEventWait {
     void Flush();
 
   private:
-    XEventWait(void* display, int fd) : display_(display), fd_(fd) {}
+    XEventWait(void* display, int fd, int timer) : display_(display), fd_(fd), timer_(timer) {}
     void* display_;
     int fd_;
+    // Ends a wait on time: a poll's own timeout may end up to a thousandth of the wait late
+    // (40 us for a tick), whatever the thread's timer slack. -1 where there is none.
+    int timer_;
     // The connection's request count at the last flush: with no request since, there is
     // nothing to send, and nobody has read the connection waiting for a reply.
     unsigned long flushed_ = 0;
