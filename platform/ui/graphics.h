@@ -83,7 +83,8 @@ inline bool Contains(const host::Rect& r, int x, int y) {
 
 // Memory for a frame. A frame of the window's size is as large as the C library maps straight
 // from the system, and such memory comes zeroed: nothing is written to it before the first
-// paint, which covers it anyway.
+// paint, which covers it anyway. The price: a frame vector shrunk and then grown in place
+// would keep its old pixels, so a frame is only ever made anew (Framebuffer::Resize).
 template <typename T>
 struct ZeroedAllocator {
     using value_type = T;
