@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "platform/ui/host/host.h"
 #include "platform/ui/persistent.h"
@@ -92,19 +92,16 @@ struct ZeroedAllocator {
     template <typename U>
     ZeroedAllocator(const ZeroedAllocator<U>&) {}
     T* allocate(std::size_t n) {
-        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        // calloc refuses a size that overflows.
         void* p = std::calloc(n, sizeof(T));
         if (!p) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t) { std::free(p); }
-    // A new element is left as calloc made it: zero.
+    // A new element without a value is left as calloc made it: zero. One with a value is
+    // constructed as usual.
     template <typename U>
     void construct(U*) {}
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
     template <typename U>
     bool operator==(const ZeroedAllocator<U>&) const { return true; }
 };
