@@ -9,7 +9,6 @@
 #include <X11/Xutil.h>
 #endif
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <optional>
@@ -32,6 +31,11 @@ std::optional<XWindowOf> OnX(SDL_Window* window) {
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return std::nullopt;
     return XWindowOf{info.info.x11.display, info.info.x11.window};
+}
+
+timespec Spec(std::chrono::steady_clock::duration d) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+    return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
 }  // namespace
@@ -102,25 +106,23 @@ bool XEventWait::Wait(std::chrono::steady_clock::time_point until) {
     if (NextRequest(display) != flushed_) Flush();
     if (QLength(display) > 0) return true;
     const auto now = std::chrono::steady_clock::now();
-    if (until > now && timer_ >= 0) {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {timer_, POLLIN, 0}};
+    nfds_t watched = 1;
+    timespec left{};  // an overdue wait only looks
+    const timespec* timeout = &left;
+    if (until > now) {
         // The steady clock is the monotonic one; arming the timer again forgets an old expiry.
-        const auto at = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            until.time_since_epoch())
-                            .count();
         itimerspec due{};
-        due.it_value = {static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
-        if (timerfd_settime(timer_, TFD_TIMER_ABSTIME, &due, nullptr) == 0) {
-            pollfd p[2] = {{fd_, POLLIN, 0}, {timer_, POLLIN, 0}};
-            const int r = ppoll(p, 2, nullptr, nullptr);
-            return (r > 0 && p[0].revents != 0) || (r < 0 && errno == EINTR);
+        due.it_value = Spec(until.time_since_epoch());
+        if (timer_ >= 0 && timerfd_settime(timer_, TFD_TIMER_ABSTIME, &due, nullptr) == 0) {
+            watched = 2;
+            timeout = nullptr;
+        } else {
+            left = Spec(until - now);
         }
     }
-    const auto left = std::max(until - now, std::chrono::steady_clock::duration::zero());
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    const timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    pollfd p{fd_, POLLIN, 0};
-    const int r = ppoll(&p, 1, &t, nullptr);
-    return r > 0 || (r < 0 && errno == EINTR);
+    const int r = ppoll(p, watched, timeout, nullptr);
+    return (r > 0 && p[0].revents != 0) || (r < 0 && errno == EINTR);
 }
 
 std::unique_ptr<XFrameOut> XFrameOut::For(SDL_Window* window) {
