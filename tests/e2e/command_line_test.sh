@@ -62,7 +62,10 @@ for option in --help --version; do
 done
 
 # No display: one message with the reason and status 1, not a game running unseen, and no
-# library's own complaint (XDG_RUNTIME_DIR unset, the Wayland library would have one).
+# library's own complaint (XDG_RUNTIME_DIR unset, the Wayland library would have one). In the
+# sanitizer build the leak checker would add its own report of a buffer that the D-Bus
+# library SDL starts keeps to the end.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 out=$(timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy "$BIN" 2>&1)
 check "no display set" $? 1 "$out" \
   "vostrel: Cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set"
