@@ -219,6 +219,7 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
             size.h * scale_, SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) FailSdl("Cannot create the window");
         mapPending_ = true;
+        shownSize_ = size;
     } else {
         SDL_SetWindowTitle(window_, title.c_str());
         SDL_SetWindowSize(window_, size.w * scale_, size.h * scale_);
@@ -289,10 +290,11 @@ Size SdlHost::Maximize() {
     // Nothing waits for a window manager's answer: the frame is drawn at once at the size
     // the window is going to have, and a manager that chooses another sends that size.
     if (mapPending_ && CanBeMaximizedByWindowManager(window_)) {
-        // Opened maximized over this monitor, and restored to the middle of it. A manager
-        // that will not maximize it is found out once it has mapped it.
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
+        // Opened maximized over this monitor, and restored to the middle of it at its shown
+        // size at this monitor's scale. A manager that will not maximize it is found out once
+        // it has mapped it.
+        const int w = std::min(shownSize_.w * scale_, area.w);
+        const int h = std::min(shownSize_.h * scale_, area.h);
         MoveAndSizeOnX(window_, {area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h});
         maximizeTo_ = area;
         SDL_MaximizeWindow(window_);

@@ -92,6 +92,7 @@ class SdlHost : public Host {
     std::uint64_t pumpedUs_ = 0;
     SDL_Window* window_ = nullptr;
     bool mapPending_ = false;         // created, not yet shown on the screen
+    Size shownSize_;                  // the size it was created at, in frame pixels
     std::optional<Rect> maximizeTo_;  // the work area it is to open maximized over
     SDL_Surface* surface_ = nullptr;  // the window's, as of the last Present
     Size surfaceSize_;                // the window's pixels, as of the last Present

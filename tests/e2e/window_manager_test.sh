@@ -10,18 +10,18 @@ source "$(dirname "$0")/lib.sh"
 BIN=$(realpath "$1") ROOT=$2 PANEL=$3
 mkdir -p "$ROOT"
 
-# case, manager, screen, monitors side by side, a panel's height, who makes the window cover
-# the work area: the manager by maximizing it, or the game by itself.
+# case, manager, screen, its monitors side by side (- for one), a panel's height, who makes the
+# window cover the work area: the manager by maximizing it, or the game by itself.
 CASES=(
-  "none none 1920x1080 1 0 game"
-  "openbox openbox 1920x1080 1 30 manager"
-  "openbox-refusing openbox-refusing 1920x1080 1 0 game"
-  "xfwm4 xfwm4 1920x1080 1 0 manager"
-  "icewm icewm 2560x1440 1 0 manager"
-  "mutter mutter 1920x1080 1 0 manager"
-  "kwin kwin 1920x1080 1 0 manager"
-  "two-monitors none 3840x1080 2 0 game"
-  "two-monitors-openbox openbox 3840x1080 2 0 manager"
+  "none none 1920x1080 - 0 game"
+  "openbox openbox 1920x1080 - 30 manager"
+  "openbox-refusing openbox-refusing 1920x1080 - 0 game"
+  "xfwm4 xfwm4 1920x1080 - 0 manager"
+  "icewm icewm 2560x1440 - 0 manager"
+  "mutter mutter 1920x1080 - 0 manager"
+  "kwin kwin 1920x1080 - 0 manager"
+  "two-monitors none 3840x1080 1920x1080,1920x1080 0 game"
+  "two-monitors-openbox openbox 4480x1440 1920x1080,2560x1440 0 manager"
 )
 
 # An openbox that maximizes nothing, whatever the window asks.
@@ -123,6 +123,17 @@ labels() {  # labels SHOT OUT
 }
 same_labels() { [[ $(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1) == 0 ]]; }
 
+painted_whole() {  # painted_whole WHAT: the window as it was first drawn, at the same layout
+    sleep 1
+    wshot shown
+    labels shown shown_labels
+    check "$name: $1, the labels painted again" same_labels first_labels shown_labels
+    expect_pixel shown $(at "$GX" $((GY + 325))) 0,0,128 "$name: $1, the water painted again"
+    expect_pixel shown $(at $((FW - 20)) 10) 192,192,192 "$name: $1, the menu bar painted again"
+    expect_pixel shown $(at $((GX + 245)) $((GY + 543))) 192,192,192 \
+        "$name: $1, New Game painted again"
+}
+
 ends_within() {  # ends_within MS: the game's process ends within MS milliseconds from now
     local start=$(date +%s%N)
     while kill -0 "$GAME_PID" 2>/dev/null; do
@@ -142,10 +153,10 @@ run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
     FAILS=0
     start_x "$ROOT/$name" "$screen"
     trap stop_case EXIT
-    if ((monitors == 2)); then
-        local w=${screen%x*} h=${screen#*x}
-        xrandr --setmonitor left $((w / 2))/300x"$h"/200+0+0 screen >/dev/null
-        xrandr --setmonitor right $((w / 2))/300x"$h"/200+$((w / 2))+0 none >/dev/null
+    if [[ $monitors != - ]]; then
+        local left=${monitors%,*} right=${monitors#*,}
+        xrandr --setmonitor left "${left%x*}/300x${left#*x}/200+0+0" screen >/dev/null
+        xrandr --setmonitor right "${right%x*}/300x${right#*x}/200+${left%x*}+0" none >/dev/null
     fi
     # The game opens on the monitor under the pointer: the left one.
     xdotool mousemove 100 100
@@ -236,13 +247,35 @@ run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
         check "$name: shown again" wait_geometry "$WID" \
             '! xprop -id "$WID" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN'
     fi
-    sleep 1
-    wshot shown
-    labels shown shown_labels
-    check "$name: the labels painted again" same_labels first_labels shown_labels
-    expect_pixel shown $(at "$GX" $((GY + 325))) 0,0,128 "$name: the water painted again"
-    expect_pixel shown $(at $((FW - 20)) 10) 192,192,192 "$name: the menu bar painted again"
-    expect_pixel shown $(at $((GX + 245)) $((GY + 543))) 192,192,192 "$name: New Game painted again"
+    painted_whole "minimized and shown again"
+    # Another desktop and back, where the manager has more than one.
+    if [[ $wm != none ]] && (($(xprop -root _NET_NUMBER_OF_DESKTOPS | awk '{print $NF}') > 1)); then
+        wmctrl -s 1
+        sleep 0.5
+        wmctrl -s 0
+        painted_whole "after another desktop"
+    fi
+
+    # Moved to the other monitor and maximized there: it covers that one, at its own scale.
+    if [[ $monitors != - && $by == manager ]]; then
+        local lw=${monitors%%x*} right=${monitors#*,}
+        wmctrl -i -r "$WID" -b remove,maximized_vert,maximized_horz
+        wait_geometry "$WID" '! xprop -id "$WID" _NET_WM_STATE | grep -q MAXIMIZED' || true
+        xdotool windowmove "$WID" $((lw + 200)) 200
+        check "$name: moved to the right monitor" wait_geometry "$WID" '((${GEO%% *} >= lw))'
+        wmctrl -i -r "$WID" -b add,maximized_vert,maximized_horz
+        check "$name: maximized over the right monitor" \
+            wait_geometry "$WID" '[[ $GEO == "$lw 0 ${right%x*} ${right#*x}" ]]'
+        sleep 1
+        layout "${right%x*}" "${right#*x}"
+        echo "     scale $S, form ${FW}x$FH, game screen at x = $GX"
+        wshot other
+        labels other other_labels
+        check "$name: on the right monitor the game screen centred at x = $GX" \
+            same_labels first_labels other_labels
+        expect_pixel other $(at "$GX" $((GY + 325))) 0,0,128 "$name: the water begins at x = $GX"
+        expect_pixel other $(at $((GX - 1)) $((GY + 325))) 0,0,0 "$name: black left of it"
+    fi
 
     read -r WX WY _ _ <<<"$(geometry "$WID")"
     read -r x y <<<"$(at $((GX + 279)) $((GY + 534)))"
@@ -273,7 +306,7 @@ failed=()
 for i in "${!CASES[@]}"; do
     read -r name wm screen monitors panel by <<<"${CASES[$i]}"
     wait "${PIDS[$i]}" && result=passed || { result=FAILED; failed+=("$name"); }
-    printf '== %-22s %-17s %-10s monitors %s  panel %2s  covered by the %-7s  %s\n' \
+    printf '== %-21s %-16s %-9s monitors %-19s panel %2s  covered by the %-7s  %s\n' \
         "$name" "$wm" "$screen" "$monitors" "$panel" "$by" "$result"
     sed 's/^/   /' "$ROOT/$name.log"
 done
