@@ -40,7 +40,7 @@ start_wm() {  # start_wm MANAGER: WM_PID, its own process group; false when it d
       none) return 0 ;;
       openbox) cmd=(openbox) ;;
       openbox-refusing) cmd=(openbox --config-file "$REFUSING_RC") ;;
-      xfwm4) cmd=(xfwm4 --compositor=off) ;;
+      xfwm4) cmd=(xfwm4) ;;
       icewm) cmd=(icewm) ;;
       mutter) cmd=(dbus-run-session mutter --x11 --replace --sm-disable) ;;
       kwin) cmd=(dbus-run-session kwin_x11 --replace) ;;
