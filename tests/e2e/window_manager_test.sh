@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The window on the desktops players run: under each window manager, and with none, the first
-# window covers the work area of its monitor and is known as maximized; the game screen sits
-# in its middle at the whole scale; New Game takes a click; a restore and a maximize again
-# move the game screen to the new middle; minimized and restored, the picture comes back
-# whole; Alt+F4 and the manager's close end the game at once. Each case has an X server (and
-# a manager) of its own, and the cases run side by side.
+# window covers the work area of its monitor (less a panel's strip, one monitor of two) and
+# is known as maximized, or, where the manager refuses, covers it by itself; the game screen
+# sits in its middle at the whole scale; a restore, a new size, a maximize again and a move
+# to a larger monitor each move the game screen to the new middle; minimized and shown again,
+# or back from another desktop, the picture comes back whole; New Game takes a click; Alt+F4
+# and the manager's close end the game at once. Each case has an X server (and a manager) of
+# its own, and the cases run side by side.
 # window_manager_test.sh BINARY WORKDIR STRUT_PANEL
 source "$(dirname "$0")/lib.sh"
 BIN=$(realpath "$1") ROOT=$2 PANEL=$3
