@@ -13,6 +13,7 @@
 #include "platform/host/sdl_audio_output.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/text_renderer.h"
+#include "platform/host/whole_scale.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
@@ -27,7 +28,8 @@ const char kUsage[] =
     "Usage: vostrel [OPTION]...\n"
     "Sink the submarines with depth charges: an arcade game in one window.\n"
     "\n"
-    "  --scale N    enlarge the picture N times (1 to 8); by default the largest whole\n"
+    "  --scale N    enlarge the picture N times (1 to 8; refused, naming the largest that\n"
+    "               fits, when the screen cannot hold it); by default the largest whole\n"
     "               factor for which the screen still holds 800 x 600 pixels of it\n"
     "  --help       display this help and exit\n"
     "  --version    output version information and exit\n"
@@ -118,6 +120,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<TForm1> form;
     try {
         host = std::make_unique<host::SdlHost>(options.scale);
+        if (options.scale > 0) {
+            // A picture larger than the screen would cut off the game screen and its buttons.
+            const host::Rect area = host->WorkArea();
+            const int largest = host::WholeScaleFor({area.w, area.h});
+            if (options.scale > largest) {
+                std::fprintf(stderr,
+                             "vostrel: --scale %d does not fit the screen (%d x %d free for the "
+                             "window); the largest scale that fits is %d\n",
+                             options.scale, area.w, area.h, largest);
+                return 2;
+            }
+        }
         ds::SetDeviceFactory(host::SdlAudioDevice());
         // The game's own pictures, read without SDL's surfaces: the same pixels for less work.
         app = std::make_unique<ui::Application>(*host, text, host::ReadBmp);
