@@ -1,4 +1,5 @@
 // vostrel-sim: the game, headless, played from a script on a virtual clock.
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     }
     std::istream& script = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
 
+    // A write past a file-size limit then fails as a full disk does: the save reports it and
+    // the name entry stays open, as in the window.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // The high-score file of a scripted run is the run's own: the same bytes are written and
     // renamed into place, only not waited for on the disk, which costs more than the play.
     rtl::sys::SetDurable(false);
@@ -90,10 +95,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<sim::SimSession> session;
     try {
         session = std::make_unique<sim::SimSession>(options, std::cout);
-    } catch (const rtl::Exception& e) {
-        return Fatal(ui::Cp1252ToUtf8(e.Message()));
     } catch (const std::exception& e) {
-        return Fatal(e.what());
+        return Fatal(ui::Cp1252ToUtf8(rtl::MessageOf(e)));
     }
 
     if (lastDump == 0) session->KeepSounds(false);

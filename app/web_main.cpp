@@ -22,11 +22,7 @@ namespace {
 
 constexpr const char* kTitle = "Vostrel";
 
-std::string MessageOf(const std::exception& e) {
-    if (const auto* r = dynamic_cast<const rtl::Exception*>(&e))
-        return ui::Cp1252ToUtf8(r->Message());
-    return e.what();
-}
+std::string MessageOf(const std::exception& e) { return ui::Cp1252ToUtf8(rtl::MessageOf(e)); }
 
 struct Game {
     host::WebHost host;

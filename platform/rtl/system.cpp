@@ -99,9 +99,9 @@ int Fstat(int fd, struct stat& info) {
     return ::fstat(fd, &info);
 }
 
-ssize_t Read(int fd, void* buffer, size_t size) {
+ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) {
     VOSTREL_FAULT(Call::Read, -1);
-    return Retrying([&] { return ::read(fd, buffer, size); });
+    return Retrying([&] { return ::pread(fd, buffer, size, offset); });
 }
 
 ssize_t Write(int fd, const void* buffer, size_t size) {
