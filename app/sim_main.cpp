@@ -1,4 +1,6 @@
 // vostrel-sim: the game, headless, played from a script on a virtual clock.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +38,7 @@ int Fatal(const std::string& message) {
 long LastDumpLine(std::istream& script) {
     long last = 0;
     std::string line;
-    for (long number = 1; std::getline(script, line); ++number) {
+    for (long number = 1; sim::ReadLine(script, line) == sim::LineRead::Line; ++number) {
         if (line.find("dump") == std::string::npos) continue;
         try {
             const std::optional<sim::Command> c = sim::ParseLine(line);
@@ -64,6 +66,14 @@ int main(int argc, char** argv) {
 
     std::ifstream file;
     if (options.script && *options.script != "-") {
+        // A folder would read as an empty script and a device as an endless one.
+        struct stat info {};
+        if (stat(options.script->c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+            !S_ISFIFO(info.st_mode)) {
+            std::cerr << "vostrel-sim: script '" << *options.script
+                      << "' is not a regular file or a pipe\n";
+            return kMalformed;
+        }
         file.open(*options.script, std::ios::binary);
         if (!file) {
             std::cerr << "vostrel-sim: cannot open script '" << *options.script << "'\n";
@@ -102,7 +112,15 @@ int main(int argc, char** argv) {
     if (lastDump == 0) session->KeepSounds(false);
 
     std::string line;
-    for (long number = 1; std::getline(script, line); ++number) {
+    for (long number = 1;; ++number) {
+        const sim::LineRead read = sim::ReadLine(script, line);
+        if (read == sim::LineRead::End) break;
+        if (read == sim::LineRead::TooLong) {
+            std::cout << std::flush;
+            std::cerr << "vostrel-sim: line " << number << ": longer than " << sim::kMaxLineBytes
+                      << " bytes\n";
+            return kMalformed;
+        }
         try {
             if (session->Execute(line) == sim::SimSession::Status::Quit) break;
             if (number == lastDump) session->KeepSounds(false);

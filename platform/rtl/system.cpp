@@ -47,6 +47,8 @@ const char* CallName(Call call) {
             return "fstat";
         case Call::Read:
             return "read";
+        case Call::SeekData:
+            return "lseek";
         case Call::Write:
             return "write";
         case Call::Fsync:
@@ -102,6 +104,11 @@ int Fstat(int fd, struct stat& info) {
 ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) {
     VOSTREL_FAULT(Call::Read, -1);
     return Retrying([&] { return ::pread(fd, buffer, size, offset); });
+}
+
+off_t SeekData(int fd, off_t offset) {
+    VOSTREL_FAULT(Call::SeekData, -1);
+    return ::lseek(fd, offset, SEEK_DATA);
 }
 
 ssize_t Write(int fd, const void* buffer, size_t size) {

@@ -316,6 +316,23 @@ std::size_t LineStop(const char* bytes, std::size_t size) {
 
 }  // namespace
 
+unsigned long long TextFile::SkipHole() {
+    // A sparse file's holes read as NUL bytes, which end no line; reading gigabytes of them
+    // costs seconds of the system's time for nothing.
+    const off_t data = sys::SeekData(fd_, static_cast<off_t>(offset_));
+    unsigned long long hole;
+    if (data >= 0) {
+        hole = std::min(static_cast<unsigned long long>(data) - offset_, unread_);
+    } else if (errno == ENXIO) {
+        hole = unread_;  // holes up to the end
+    } else {
+        return 0;  // the file system cannot tell: read on
+    }
+    offset_ += hole;
+    unread_ -= hole;
+    return hole;
+}
+
 std::string TextFile::LongLine() {
     // The line goes on past the buffer. Its length is found first, so that it is read into
     // one string of exactly its size: growing a string as it comes would hold up to three
@@ -326,6 +343,8 @@ std::string TextFile::LongLine() {
         const std::size_t stop = LineStop(in_.data(), inLen_);
         length += stop;
         if (stop < inLen_) break;
+        if (in_[0] == 0 && std::memcmp(in_.data(), in_.data() + 1, inLen_ - 1) == 0)
+            length += SkipHole();
     }
     inPos_ = inLen_ = 0;
     if (length > std::string().max_size()) throw std::bad_alloc();

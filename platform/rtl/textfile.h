@@ -99,6 +99,7 @@ class TextFile {
     void Opened(int fd, Mode mode);
     bool Fill();
     std::string LongLine();
+    unsigned long long SkipHole();  // the NUL bytes from the next read on, without reading them
     void CloseSilently();
     void Abandon();
     void Dropped();  // closes the descriptor, reporting nothing
