@@ -108,7 +108,12 @@ ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) {
 
 off_t SeekData(int fd, off_t offset) {
     VOSTREL_FAULT(Call::SeekData, -1);
+#ifdef SEEK_DATA
     return ::lseek(fd, offset, SEEK_DATA);
+#else
+    errno = EINVAL;  // the browser's files know no holes
+    return -1;
+#endif
 }
 
 ssize_t Write(int fd, const void* buffer, size_t size) {

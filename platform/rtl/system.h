@@ -47,7 +47,8 @@ int Lstat(const char* path, struct stat& info);
 int Fstat(int fd, struct stat& info);
 // A read at a given offset (the file's own position stays); asks the hook as Call::Read.
 ssize_t Pread(int fd, void* buffer, size_t size, off_t offset);
-// lseek(fd, offset, SEEK_DATA): where the next bytes that are not a hole begin.
+// lseek(fd, offset, SEEK_DATA): where the next bytes that are not a hole begin (EINVAL where
+// the system cannot tell).
 off_t SeekData(int fd, off_t offset);
 ssize_t Write(int fd, const void* buffer, size_t size);
 int Fsync(int fd);
