@@ -27,6 +27,14 @@ using nlohmann::json;
 
 constexpr uid_t kNobody = 65534;
 
+// Under AddressSanitizer the program maps terabytes of shadow memory and keeps freed memory
+// aside: limits on its address space and figures of its peak memory say nothing of the game.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct ChildRun {
     int status = -1;  // the exit status, or -1 when a signal ended it
     int signal = 0;
@@ -204,10 +212,11 @@ TEST_F(Limits, AHugeValueLineCostsItsSizeOnceAndIsQuotedInPart) {
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0]["boxes"],
               json::array({"'" + std::string(1024, '1') + "...' is not a valid integer value."}));
-    EXPECT_LT(r.peakKb, (100 + 64) * 1024) << "peak " << r.peakKb << " kB";
+    if (!kSanitized) EXPECT_LT(r.peakKb, (100 + 64) * 1024) << "peak " << r.peakKb << " kB";
 }
 
 TEST_F(Limits, ATableTooBigForTheMemoryAllowedIsAnErrorBox) {
+    if (kSanitized) GTEST_SKIP() << "no address-space limit leaves room for the sanitizer";
     // A sparse file: 4 GB of NUL bytes, one line, and nothing on the disk.
     const fs::path table = dir.Path() / "Vostrel.qwe";
     {
@@ -249,7 +258,7 @@ TEST_F(Limits, AScriptLineLongerThanTheLimitIsMalformedAndCostsLittle) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(Dumps(r).size(), 1u);
     EXPECT_EQ(r.err, "vostrel-sim: line 2: longer than 1048576 bytes\n");
-    EXPECT_LT(r.peakKb, 64 * 1024) << "peak " << r.peakKb << " kB";
+    if (!kSanitized) EXPECT_LT(r.peakKb, 64 * 1024) << "peak " << r.peakKb << " kB";
 }
 
 }  // namespace
