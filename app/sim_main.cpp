@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -129,6 +130,10 @@ int main(int argc, char** argv) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             std::cerr << "vostrel-sim: line " << number << ": " << line << ": " << e.what() << '\n';
             return kMalformed;
+        } catch (const std::bad_alloc&) {
+            // What the game itself could hold, a dump of it may not: the run cannot go on.
+            std::cout << std::flush;
+            return Fatal(rtl::kOutOfMemoryText);
         }
     }
     std::cout << std::flush;

@@ -239,6 +239,23 @@ TEST_F(Limits, ATableTooBigForTheMemoryAllowedIsAnErrorBox) {
     EXPECT_EQ(dumps[1]["Lives"], 3);  // and the game plays
 }
 
+TEST_F(Limits, ADumpTooBigForTheMemoryAllowedEndsTheRunWithAFatalLine) {
+    if (kSanitized) GTEST_SKIP() << "no address-space limit leaves room for the sanitizer";
+    // The table and the list each hold the line: they fit, a dump's copies of it do not.
+    std::string table;
+    for (int k = 0; k < 10; ++k) table += "100\r\n";
+    table += "100 " + std::string(100u << 20, 'x') + "\r\n";
+    Write("Vostrel.qwe", table);
+    Write("look.txt", "wait 100\ndump\n");
+    ChildRun r = RunChild(dir.Path(), {"look.txt"}, [] {
+        const rlimit limit{320u << 20, 320u << 20};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    });
+    ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "{\"fatal\":\"Out of memory\"}\n");
+}
+
 // --- scripts that are not files ---
 
 TEST_F(Limits, AScriptThatIsNeitherAFileNorAPipeIsRefused) {
