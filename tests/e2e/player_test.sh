@@ -20,16 +20,6 @@ same_region() {  # same_region SHOT_A XA YA SHOT_B XB YB W H: the two crops matc
     [[ $(compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1) == 0 ]]
 }
 
-wait_pixel() {  # wait_pixel X Y R,G,B SECONDS: until the window shows that colour there
-    local until=$((SECONDS + $4))
-    while ((SECONDS < until)); do
-        shot poll
-        [[ $(pixel poll "$1" "$2") == "$3" ]] && return 0
-        sleep 1
-    done
-    return 1
-}
-
 start_game "$1"
 shot first
 

@@ -35,16 +35,7 @@ cp "$2/Vostrel.qwe" "$2/old.qwe"
 start_game "$1"
 xdotool mousemove 391 659 click 1   # New Game
 # Nobody steers: the ships are lost and the name entry opens (in a minute, or a few).
-until_pixel() {  # until_pixel X Y R,G,B SECONDS
-    local until=$((SECONDS + $4))
-    while ((SECONDS < until)); do
-        shot poll
-        [[ $(pixel poll "$1" "$2") == "$3" ]] && return 0
-        sleep 1
-    done
-    return 1
-}
-expect "the name entry opens at game over" until_pixel 380 480 192,192,192 300
+expect "the name entry opens at game over" wait_pixel 380 480 192,192,192 300
 
 # Another game's save holds the temporary file, and that game is stopped.
 python3 -c 'import fcntl, signal, sys

@@ -58,13 +58,7 @@ ChildRun RunChild(const fs::path& dir, std::vector<std::string> args,
         close(out[0]);
         close(err[0]);
         if (inChild) inChild();
-        std::vector<char*> argv;
-        std::string binary = VOSTREL_SIM_BINARY;
-        argv.push_back(binary.data());
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        simtest::ExecSim(args);
     }
     close(out[1]);
     close(err[1]);
