@@ -1,5 +1,9 @@
 // vostrel: the game in its real window, with its real sound.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -103,10 +107,18 @@ Options ParseArguments(int argc, char** argv) {
     return o;
 }
 
-std::string MessageOf(const std::exception& e) {
-    if (const auto* r = dynamic_cast<const rtl::Exception*>(&e))
-        return ui::Cp1252ToUtf8(r->Message());
-    return e.what();
+std::string MessageOf(const std::exception& e) { return ui::Cp1252ToUtf8(rtl::MessageOf(e)); }
+
+// A closed terminal ends the game as SIGTERM does (which SDL turns into a quit, and which the
+// box of a failed start takes too).
+void HangUp(int) { kill(getpid(), SIGTERM); }
+
+void TakeSignals() {
+    // A write past a file-size limit (ulimit -f, a service's LimitFSIZE) then fails as a full
+    // disk does, and the name entry stays open, instead of the signal ending the game at a save.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Started with hang-ups ignored (nohup), the game keeps them ignored.
+    if (std::signal(SIGHUP, SIG_IGN) != SIG_IGN) std::signal(SIGHUP, HangUp);
 }
 
 }  // namespace
@@ -114,6 +126,7 @@ std::string MessageOf(const std::exception& e) {
 int main(int argc, char** argv) {
     const Options options = ParseArguments(argc, argv);
     if (options.exit) return options.status;
+    TakeSignals();
     std::unique_ptr<host::SdlHost> host;
     host::TtfTextRenderer text;
     std::unique_ptr<ui::Application> app;

@@ -14,22 +14,6 @@ expect() {  # expect WHAT COMMAND...
     if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
 }
 
-same_region() {  # same_region SHOT_A XA YA SHOT_B XB YB W H: the two crops match exactly
-    convert "$WORK/$1.png" -crop "$7x$8+$2+$3" +repage "$WORK/crop_a.png"
-    convert "$WORK/$4.png" -crop "$7x$8+$5+$6" +repage "$WORK/crop_b.png"
-    [[ $(compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1) == 0 ]]
-}
-
-wait_pixel() {  # wait_pixel X Y R,G,B SECONDS: until the window shows that colour there
-    local until=$((SECONDS + $4))
-    while ((SECONDS < until)); do
-        shot poll
-        [[ $(pixel poll "$1" "$2") == "$3" ]] && return 0
-        sleep 1
-    done
-    return 1
-}
-
 start_game "$1"
 shot first
 
