@@ -206,7 +206,9 @@ TEST_F(Limits, AHugeValueLineCostsItsSizeOnceAndIsQuotedInPart) {
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0]["boxes"],
               json::array({"'" + std::string(1024, '1') + "...' is not a valid integer value."}));
-    if (!kSanitized) EXPECT_LT(r.peakKb, (100 + 64) * 1024) << "peak " << r.peakKb << " kB";
+    if (!kSanitized) {
+        EXPECT_LT(r.peakKb, (100 + 64) * 1024) << "peak " << r.peakKb << " kB";
+    }
 }
 
 TEST_F(Limits, ATableTooBigForTheMemoryAllowedIsAnErrorBox) {
@@ -269,7 +271,9 @@ TEST_F(Limits, AScriptLineLongerThanTheLimitIsMalformedAndCostsLittle) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(Dumps(r).size(), 1u);
     EXPECT_EQ(r.err, "vostrel-sim: line 2: longer than 1048576 bytes\n");
-    if (!kSanitized) EXPECT_LT(r.peakKb, 64 * 1024) << "peak " << r.peakKb << " kB";
+    if (!kSanitized) {
+        EXPECT_LT(r.peakKb, 64 * 1024) << "peak " << r.peakKb << " kB";
+    }
 }
 
 }  // namespace
