@@ -36,7 +36,8 @@ constexpr std::uint8_t kLongSound = 0xFF;
 }  // namespace
 
 SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
-    ds::DeviceConfig device = ds::SilentDevice();
+    ds::DeviceConfig device =
+        options.soundCapture ? ds::CapturingDevice(options.soundCapture) : ds::SilentDevice();
     device.noDevice = options.noSoundDevice;
     device.refusePrimaryFormat = options.refusePrimaryFormat;
     ds::SetDeviceFactory(device);
