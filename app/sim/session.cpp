@@ -180,11 +180,13 @@ void SimSession::Key(std::uint16_t key) {
     host::Event down;
     down.type = host::Event::Type::KeyDown;
     down.key = key;
+    down.text = UsKeyText(key);
     host::Event text;
     text.type = host::Event::Type::TextInput;
     text.text = UsKeyText(key);
     host::Event up = down;
     up.type = host::Event::Type::KeyUp;
+    up.text.clear();
     // A real key press brings its text with it, right after the press.
     if (text.text.empty()) {
         Deliver({down, up});
