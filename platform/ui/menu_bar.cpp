@@ -20,8 +20,11 @@ constexpr int kPopupSeparatorHeight = 9;
 bool IsAccessKey(const MenuItem& item, const host::Event& e) {
     const char access = item.AccessKey();
     if (!access) return false;
+    // A character the menus' code page cannot hold is none of theirs (not the "?" it would
+    // be stored as).
     const std::string typed = Utf8ToCp1252(e.text);
-    if (typed.size() == 1 && rtl::AsciiUpper(typed[0]) == access) return true;
+    if (typed.size() == 1 && Cp1252ToUtf8(typed) == e.text && rtl::AsciiUpper(typed[0]) == access)
+        return true;
     const bool letterOrDigit = (e.key >= 'A' && e.key <= 'Z') || (e.key >= '0' && e.key <= '9');
     return letterOrDigit && access == static_cast<char>(e.key);
 }

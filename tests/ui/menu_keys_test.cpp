@@ -172,6 +172,7 @@ TEST(MenuKeys, AnAccessKeyIsTheCharacterTheKeyTypes) {
         {"F10, then /", 191, "/", 0, true, ""},
         {"Alt+G typing a Cyrillic letter still opens Game", 'G', "\xd0\xbf", 0, false, "&Game"},
         {"Alt+G from a host that cannot tell the character", 'G', "", 0, false, "&Game"},
+        {"a letter the menus' code page cannot hold is no ?", 'A', "\xd1\x84", 0, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
