@@ -2,10 +2,6 @@
 
 #include <SDL.h>
 #include <dirent.h>
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#endif
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +12,13 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "platform/host/x11_wm.h"
+// Xlib after the platform's headers: its macros would clash with their names.
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 namespace host {
 
@@ -89,21 +92,6 @@ Window ShownWindowNamed(Display* display, const std::string& name) {
     return found;
 }
 
-// A window manager that follows the desktop's rules announces itself on the root window.
-bool WindowManagerRuns(Display* display) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool announced =
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        type == XA_WINDOW && count == 1;
-    if (data) XFree(data);
-    return announced;
-}
 #endif
 
 // Without a window manager nobody gives SDL's box the keyboard, and Enter or Escape would go
@@ -118,7 +106,7 @@ pid_t GiveTheBoxTheKeyboard(const std::string& title) {
     if (helper != 0) return helper > 0 ? helper : 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) _exit(0);
-    if (!WindowManagerRuns(display)) {
+    if (!WindowManagerRunsOn(display)) {
         for (int tries = 0; tries < 250; ++tries) {
             if (const Window box = ShownWindowNamed(display, title)) {
                 XSetInputFocus(display, box, RevertToPointerRoot, CurrentTime);
