@@ -99,6 +99,7 @@ EMSCRIPTEN_KEEPALIVE int vostrel_key(int down, const char* key, const char* code
     e.key = host::VirtualKeyFromDom(key, code);
     if (e.key == 0) return 0;
     e.shift = static_cast<unsigned>(shift);
+    if (down) e.text = host::CharacterFromDom(key);
     const int vk = e.key;
     game->host.Post(std::move(e));
     return vk;

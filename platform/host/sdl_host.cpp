@@ -13,10 +13,12 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/host/sdl_keys.h"
 #include "platform/host/whole_scale.h"
+#include "platform/host/x11_keys.h"
 #include "platform/host/x11_wm.h"
 #include "platform/rtl/exception.h"
 
@@ -111,6 +113,7 @@ SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()), requeste
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SDL starts with text input on; it belongs only to a focused edit box.
     SDL_StopTextInput();
+    WatchXKeyPresses();
     if (const char* trace = std::getenv("VOSTREL_TRACE_FIRST_FRAME"); trace && *trace)
         traceFirstFrame_ = traceFrames_ = true;
 }
@@ -182,8 +185,14 @@ void SdlHost::Pump() {
 }
 
 std::optional<Event> SdlHost::Translate(const SDL_Event& e) {
+    if (std::optional<std::string> text = XKeyPressText(e)) {
+        xKeyText_ = std::move(text);
+        return std::nullopt;
+    }
+    std::optional<std::string> keyText = std::exchange(xKeyText_, std::nullopt);
     std::optional<Event> event = TranslateSdlEvent(e);
     if (!event) return event;
+    if (keyText && event->type == Event::Type::KeyDown) event->text = std::move(*keyText);
     if (event->type == Event::Type::Expose || event->type == Event::Type::Resize)
         wholeFrame_ = true;
     // Whatever size the window is given, the form gets it divided by the largest whole

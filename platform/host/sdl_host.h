@@ -97,6 +97,9 @@ class SdlHost : public Host {
     SDL_Surface* surface_ = nullptr;  // the window's, as of the last Present
     Size surfaceSize_;                // the window's pixels, as of the last Present
     bool wholeFrame_ = true;          // the next Present copies everything
+    // What the X key press just before the next event types, for that event if it is the
+    // key down SDL made of it.
+    std::optional<std::string> xKeyText_;
     SDL_Cursor* cursors_[3] = {nullptr, nullptr, nullptr};
     std::optional<CursorShape> cursor_;
     // VOSTREL_TRACE_FIRST_FRAME set: the first frame shown is reported on standard error, and

@@ -108,13 +108,9 @@ timespec Spec(std::chrono::steady_clock::duration d) {
 }  // namespace
 #endif
 
-bool CanBeMaximizedByWindowManager(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
-    const std::optional<XWindowOf> x = OnX(window);
-    if (!x) return true;
-    Display* display = x->display;
-    // SDL maximizes through _NET_WM_STATE, which only an EWMH manager answers, and such a
-    // manager announces itself on the root window.
+bool WindowManagerRunsOn(_XDisplay* display) {
+    // Such a manager announces itself on the root window.
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
     Atom type = None;
@@ -126,6 +122,15 @@ bool CanBeMaximizedByWindowManager(SDL_Window* window) {
     const bool announced = status == Success && type == XA_WINDOW && format == 32 && count == 1;
     if (data) XFree(data);
     return announced;
+}
+#endif
+
+bool CanBeMaximizedByWindowManager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+    const std::optional<XWindowOf> x = OnX(window);
+    if (!x) return true;
+    // SDL maximizes through _NET_WM_STATE, which only an EWMH manager answers.
+    return WindowManagerRunsOn(x->display);
 #else
     (void)window;
     return true;

@@ -9,8 +9,13 @@
 #include "platform/ui/host/host.h"
 
 struct SDL_Window;
+struct _XDisplay;
 
 namespace host {
+
+// Whether a window manager that follows the desktop's rules (EWMH) runs on this X display.
+// Only where the program is built with Xlib.
+bool WindowManagerRunsOn(_XDisplay* display);
 
 // False only when the window is on X and no window manager that takes maximize requests
 // (an EWMH one) runs there; true when it cannot tell.

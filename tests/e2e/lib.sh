@@ -67,6 +67,12 @@ wait_pixel() {  # wait_pixel X Y R,G,B SECONDS: until the window shows that colo
     return 1
 }
 
+open_table() {  # open_table FILE: a high-score table that any score enters (its tenth value is
+    # the lowest there is)
+    printf '%s\r\n' 9000 8000 7000 6000 5000 4000 3000 2000 1000 -2147483648 \
+        'Ada' 'Bo' 'Cy' 'Di' 'Ed' 'Flo' 'Gus' 'Hal' 'Ivy' 'Jo' >"$1"
+}
+
 FAILS=0
 expect_pixel() {  # expect_pixel NAME X Y R,G,B WHAT
     local got

@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 start_x "$2"
 
-# The tenth value is the lowest there is, so any score enters the table.
-printf '%s\r\n' 9000 8000 7000 6000 5000 4000 3000 2000 1000 -2147483648 \
-    'Ada' 'Bo' 'Cy' 'Di' 'Ed' 'Flo' 'Gus' 'Hal' 'Ivy' 'Jo' >"$2/Vostrel.qwe"
+open_table "$2/Vostrel.qwe"
 
 expect() {  # expect WHAT COMMAND...
     if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi

@@ -51,7 +51,7 @@ struct Event {
         MouseDown,  // x, y, button, clicks (2 for the second press of a double click)
         MouseUp,    // x, y, button
         MouseMove,  // x, y
-        KeyDown,    // key
+        KeyDown,    // key, and text: the character it types (see below)
         KeyUp,      // key
         TextInput,  // text (UTF-8)
         Expose,     // the whole window must be shown again
@@ -65,6 +65,9 @@ struct Event {
     int clicks = 1;
     std::uint16_t key = 0;
     unsigned shift = 0;  // kShift, kCtrl, kAlt
+    // TextInput: the text typed (UTF-8). KeyDown: the character the key types with its shift
+    // state and the keyboard's layout, Alt and Ctrl aside (UTF-8), for the menus' access
+    // keys; empty where the key types none or the host cannot tell.
     std::string text;
 };
 
