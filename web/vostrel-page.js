@@ -1,6 +1,8 @@
 // The page's side of the browser build, compiled into vostrel.js ahead of the game: the
-// canvas, the page's input, Web Audio, canvas text, and the high-score folder kept in the
-// browser's IndexedDB. The game's side is platform/host/web and app/web_main.cpp.
+// canvas, the page's input (keyboard, mouse, touch and the touch strip), Web Audio, canvas
+// text, the high-score folder kept in the browser's IndexedDB, and the service worker that
+// keeps the folder for offline play. The game's side is platform/host/web and
+// app/web_main.cpp; the audio thread's side is vostrel-audio.js.
 'use strict';
 
 (function () {
@@ -11,16 +13,24 @@
     'normal 11px "Liberation Serif"',
     'italic bold 11px "Liberation Serif"',
   ];
-  const AUDIO_FRAMES = 1024;
+  // The audio thread asks for blocks of the mix and holds at most this much, mixed and asked
+  // for: 23 ms, no more than the script processor's buffer that came before it.
+  const AUDIO_BLOCK = 512;
+  const AUDIO_AHEAD = 1024;
+  const FROM_DISK =
+    'Vostrel II must be served over http: opened from a folder on disk, the browser will not ' +
+    "load the game's code.\nIn this folder, run\npython3 -m http.server\n" +
+    'and open http://localhost:8000/';
 
   const screen = document.getElementById('screen');
   const textField = document.getElementById('text');
   const line = document.getElementById('line');
+  const status = document.getElementById('status');
+  const strip = document.getElementById('touch');
   const ctx = screen.getContext('2d', { alpha: false });
   const textCanvas = document.createElement('canvas');
   const textCtx = textCanvas.getContext('2d', { willReadFrequently: true });
 
-  let scale = 1;
   let running = false;
   let ended = false;
   let timer = 0;
@@ -34,7 +44,7 @@
 
   // Shown to the tests and to anyone curious in the console. Times count from the start of
   // the page's loading.
-  const state = { firstFrameMs: null, ended: false, error: null, audio: null };
+  const state = { firstFrameMs: null, ended: false, error: null, audio: null, offline: false };
   window.vostrel = state;
 
   // --- the loop: one step of the game per timer or input callback ---
@@ -68,6 +78,8 @@
 
   // --- what the game asks of the page ---
 
+  // Why the game could not start, or that it ended, instead of the game. Every failure to
+  // start comes here, the game's own (from main) and the page's.
   function showLine(text, error) {
     running = false;
     ended = true;
@@ -77,23 +89,31 @@
     line.className = error ? 'error' : '';
     line.style.display = 'flex';
     screen.style.display = 'none';
+    document.body.classList.remove('touch');
     textField.blur();
     closeAudio();
+  }
+
+  function cannotStart(text) {
+    if (!ended) showLine(text, true);
   }
 
   Module.page = {
     setTitle(title) {
       document.title = title;
     },
+    // The room for the game: the window, less the touch strip where it shows.
     viewport() {
-      return [Math.max(1, window.innerWidth), Math.max(1, window.innerHeight)];
+      const below = touchMode() ? strip.offsetHeight : 0;
+      return [Math.max(1, window.innerWidth), Math.max(1, window.innerHeight - below)];
     },
+    // A form of w x h shown s times enlarged; below 1 (a small window) smoothly scaled down.
     setCanvas(w, h, s) {
-      scale = s;
       screen.width = w;
       screen.height = h;
       screen.style.width = w * s + 'px';
       screen.style.height = h * s + 'px';
+      screen.style.imageRendering = s >= 1 ? 'pixelated' : 'auto';
     },
     put(rgba, x, y, w, h) {
       const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
@@ -102,6 +122,7 @@
     firstFrame() {
       state.firstFrameMs = performance.now();
       console.log('vostrel: first frame ' + state.firstFrameMs.toFixed(1) + ' ms after the page began to load');
+      keepForOffline();
     },
     setCursor(shape) {
       screen.style.cursor = ['default', 'crosshair', 'text'][shape] || 'default';
@@ -113,6 +134,10 @@
       else screen.focus({ preventScroll: true });
     },
     showLine,
+    // A message the game shows (a box over the form), for a screen reader.
+    announce(text) {
+      status.textContent = text;
+    },
     measureText(css, text) {
       textCtx.font = css;
       const m = textCtx.measureText(text);
@@ -152,40 +177,48 @@
     return Math.floor(textCtx.measureText(ch).width + 0.25);
   }
 
-  // --- sound: the game's own mix, pulled by Web Audio once the player has clicked or typed ---
+  // --- sound: the game's own mix, played by an audio worklet once the player has clicked,
+  // typed or touched ---
 
   function openAudio() {
     if (audioContext || !audioWanted || ended) return;
+    let context;
     try {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      audioContext = new Context({ sampleRate: 44100 });
-      const node = audioContext.createScriptProcessor(AUDIO_FRAMES, 0, 2);
-      node.onaudioprocess = (e) => {
-        const left = e.outputBuffer.getChannelData(0);
-        const right = e.outputBuffer.getChannelData(1);
-        const n = left.length;
-        const at = running ? Module._vostrel_audio(n) : 0;
-        if (!at) {
-          left.fill(0);
-          right.fill(0);
-          return;
-        }
-        const mix = HEAP16.subarray(at >> 1, (at >> 1) + 2 * n);
-        for (let i = 0; i < n; ++i) {
-          left[i] = mix[2 * i] / 32768;
-          right[i] = mix[2 * i + 1] / 32768;
-        }
-      };
-      node.connect(audioContext.destination);
-      const context = audioContext;
-      state.audio = context.state;
-      context.onstatechange = () => (state.audio = context.state);
-      context.resume().catch(() => {});
+      context = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
     } catch (e) {
       // No sound here: the game goes on silently.
       console.warn('vostrel: no sound:', e);
-      audioContext = null;
+      return;
     }
+    audioContext = context;
+    state.audio = context.state;
+    context.onstatechange = () => (state.audio = context.state);
+    context.resume().catch(() => {});
+    context.audioWorklet
+      .addModule('vostrel-audio.js')
+      .then(() => {
+        if (audioContext !== context) return;
+        const node = new AudioWorkletNode(context, 'vostrel-mix', {
+          numberOfInputs: 0,
+          outputChannelCount: [2],
+          processorOptions: { block: AUDIO_BLOCK, ahead: AUDIO_AHEAD },
+        });
+        // Each message asks for one block; the reply carries a copy of it (or nothing).
+        node.port.onmessage = () => {
+          const at = running ? Module._vostrel_audio(AUDIO_BLOCK) : 0;
+          if (!at) {
+            node.port.postMessage(null);
+            return;
+          }
+          const mix = HEAP16.slice(at >> 1, (at >> 1) + 2 * AUDIO_BLOCK);
+          node.port.postMessage(mix, [mix.buffer]);
+        };
+        node.connect(context.destination);
+      })
+      .catch((e) => {
+        console.warn('vostrel: no sound:', e);
+        closeAudio();
+      });
   }
 
   function closeAudio() {
@@ -198,6 +231,8 @@
   function gesture() {
     gestured = true;
     openAudio();
+    // A context made on a touch that was not yet a gesture waits for one.
+    if (audioContext && audioContext.state === 'suspended') audioContext.resume().catch(() => {});
   }
 
   // --- input ---
@@ -247,15 +282,20 @@
     return e.ctrlKey || e.metaKey || e.key === 'F5' || e.key === 'F11' || e.key === 'F12';
   }
 
+  function sendKey(down, key, code, shift) {
+    const vk = Module.ccall('vostrel_key', 'number', ['number', 'string', 'string', 'number'],
+      [down ? 1 : 0, key, code, shift]);
+    if (vk) wakeSoon();
+    return vk;
+  }
+
   function key(down, e) {
     if (!running) return;
     if (down) gesture();
-    const vk = Module.ccall('vostrel_key', 'number', ['number', 'string', 'string', 'number'],
-      [down ? 1 : 0, e.key || '', e.code || '', shiftOf(e)]);
+    const vk = sendKey(down, e.key || '', e.code || '', shiftOf(e));
     // Typing goes to the text field while the game takes text; every other key is the game's.
     const types = textInput && e.key && e.key.length === 1 && !e.altKey;
     if (vk && !types && !browserKey(e)) e.preventDefault();
-    if (vk) wakeSoon();
   }
 
   window.addEventListener('keydown', (e) => key(true, e));
@@ -278,17 +318,105 @@
     if (!composing) takeText();
   });
 
-  window.addEventListener('resize', () => {
+  // --- touch: a tap on the game is a click; the strip's buttons are the keys ---
+
+  const touchQuery = window.matchMedia('(hover: none) and (pointer: coarse)');
+
+  function touchMode() {
+    return touchQuery.matches && !ended;
+  }
+
+  let touchId = null;
+
+  function touchAt(type, t) {
+    if (!running) return;
+    const [x, y] = pointAt(t);
+    Module._vostrel_mouse(type, x, y, 0, 1, 0);
+    wakeSoon();
+  }
+
+  function touchOf(e) {
+    for (const t of e.changedTouches) if (t.identifier === touchId) return t;
+    return null;
+  }
+
+  // One finger at a time is the mouse; the browser neither scrolls nor zooms the game.
+  screen.addEventListener('touchstart', (e) => {
+    e.preventDefault();
+    if (touchId !== null) return;
+    const t = e.changedTouches[0];
+    touchId = t.identifier;
+    touchAt(0, t);
+  }, { passive: false });
+  screen.addEventListener('touchmove', (e) => {
+    e.preventDefault();
+    const t = touchOf(e);
+    if (t) touchAt(2, t);
+  }, { passive: false });
+  function touchEnd(e) {
+    e.preventDefault();
+    const t = touchOf(e);
+    if (!t) return;
+    touchId = null;
+    touchAt(1, t);
+    // The end of a touch is what lets a page start sound, and bring up the keyboard for a name.
+    gesture();
+    if (textInput) textField.focus({ preventScroll: true });
+  }
+  screen.addEventListener('touchend', touchEnd, { passive: false });
+  screen.addEventListener('touchcancel', touchEnd, { passive: false });
+
+  // Held down and let go as the keyboard's key is: the game steers and drops on the release.
+  for (const button of strip.querySelectorAll('button')) {
+    const { key: name, code } = button.dataset;
+    let held = null;
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      if (held !== null || !running) return;
+      held = e.pointerId;
+      button.setPointerCapture(e.pointerId);
+      button.classList.add('down');
+      sendKey(true, name, code, 0);
+    });
+    const release = (e) => {
+      if (held !== e.pointerId) return;
+      held = null;
+      button.classList.remove('down');
+      gesture();
+      if (running) sendKey(false, name, code, 0);
+    };
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+  }
+
+  function layout() {
+    document.body.classList.toggle('touch', touchMode());
     if (!running) return;
     const [w, h] = Module.page.viewport();
     Module._vostrel_viewport(w, h);
     wakeSoon();
-  });
+  }
+  touchQuery.addEventListener('change', layout);
+  window.addEventListener('resize', layout);
+  layout();
   window.addEventListener('focus', () => {
     if (!running) return;
     Module._vostrel_activate();
     wakeSoon();
   });
+
+  // --- offline: the service worker keeps the folder once the game has shown ---
+
+  function keepForOffline() {
+    // Browsers offer service workers only to pages served securely or from this machine.
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker
+      .register('sw.js')
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => (state.offline = true))
+      .catch((e) => console.warn('vostrel: the game cannot be kept for offline play:', e));
+  }
 
   // --- the high-score folder: the browser's IndexedDB behind Emscripten's file system ---
 
@@ -333,8 +461,44 @@
 
   // --- start-up ---
 
+  // --- start-up ---
+
+  // A browser refuses a page from disk the game's code; one without WebAssembly cannot run it.
+  const startable = location.protocol !== 'file:' && typeof WebAssembly === 'object';
+  if (location.protocol === 'file:') cannotStart(FROM_DISK);
+  else if (typeof WebAssembly !== 'object') cannotStart('This browser cannot run WebAssembly, which the game is made of.');
+
+  async function loadGame(imports) {
+    const response = await fetch('vostrel.wasm', { credentials: 'same-origin' });
+    if (!response.ok) throw new Error(`vostrel.wasm: ${response.status} ${response.statusText}`);
+    // Compiled while it arrives where the server names its type; read whole first elsewhere.
+    if (/^application\/wasm/.test(response.headers.get('Content-Type') || ''))
+      return WebAssembly.instantiateStreaming(response, imports);
+    return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+  }
+
+  // The page loads the game itself, so that whatever goes wrong is said on the page. A page
+  // that cannot start never hands the game over, and nothing more happens.
+  Module.instantiateWasm = (imports, receive) => {
+    if (!startable) return {};
+    loadGame(imports)
+      .then(({ instance, module }) => receive(instance, module))
+      .catch((e) => cannotStart('The game stopped: ' + e));
+    return {};
+  };
+
+  function guarded(f) {
+    return () => {
+      try {
+        f();
+      } catch (e) {
+        cannotStart('The game stopped: ' + e);
+      }
+    };
+  }
+
   Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
+  Module.preRun.push(guarded(() => {
     FS.mkdir(SCORES_DIR);
     FS.mount(IDBFS, {}, SCORES_DIR);
     addRunDependency('vostrel-scores');
@@ -349,16 +513,14 @@
     Promise.all(FONTS.map((f) => document.fonts.load(f)))
       .catch((e) => console.warn('vostrel: a font did not load:', e))
       .then(() => removeRunDependency('vostrel-fonts'));
-  });
+  }));
   Module.postRun = Module.postRun || [];
-  Module.postRun.push(() => {
+  Module.postRun.push(guarded(() => {
     if (ended) return;
     running = true;
     screen.focus({ preventScroll: true });
     step();
-  });
-  Module.onAbort = (what) => {
-    if (!ended) showLine('The game stopped: ' + what, true);
-  };
+  }));
+  Module.onAbort = (what) => cannotStart('The game stopped: ' + what);
   Module.printErr = (text) => console.warn(text);
 })();

@@ -79,6 +79,8 @@ try {
 
   // What stops the program shows on the page: here the game's code arrives broken.
   const broken = await browser.newPage();
+  // Past the service worker the first page installed, to the server.
+  await broken.setBypassServiceWorker(true);
   await broken.setRequestInterception(true);
   broken.on('request', (r) =>
     r.url().endsWith('.wasm') ? r.respond({ status: 200, contentType: 'application/wasm', body: 'not a program' })

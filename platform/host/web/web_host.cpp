@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 
@@ -10,7 +11,7 @@ namespace {
 
 // The page's side (web/vostrel-page.js) keeps its functions on Module.page.
 EM_JS(void, PageSetTitle, (const char* title), { Module.page.setTitle(UTF8ToString(title)); });
-EM_JS(void, PageSetCanvas, (int w, int h, int scale), { Module.page.setCanvas(w, h, scale); });
+EM_JS(void, PageSetCanvas, (int w, int h, double scale), { Module.page.setCanvas(w, h, scale); });
 EM_JS(void, PagePut, (const void* rgba, int x, int y, int w, int h),
       { Module.page.put(rgba, x, y, w, h); });
 EM_JS(void, PageFirstFrame, (), { Module.page.firstFrame(); });
@@ -18,6 +19,7 @@ EM_JS(void, PageSetCursor, (int shape), { Module.page.setCursor(shape); });
 EM_JS(void, PageTextInput, (int on), { Module.page.textInput(!!on); });
 EM_JS(void, PageLine, (const char* text, int error),
       { Module.page.showLine(UTF8ToString(text), !!error); });
+EM_JS(void, PageAnnounce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
 EM_JS(int, PageViewportWidth, (), { return Module.page.viewport()[0]; });
 EM_JS(int, PageViewportHeight, (), { return Module.page.viewport()[1]; });
 
@@ -63,8 +65,18 @@ void WebHost::ShowWindow(const std::string& title, const Size& size, const Bitma
 
 Size WebHost::Maximize() {
     maximized_ = true;
-    scale_ = WholeScaleFor(viewport_);
-    window_ = {std::max(viewport_.w / scale_, 1), std::max(viewport_.h / scale_, 1)};
+    if (viewport_.w >= kLeastForm.w && viewport_.h >= kLeastForm.h) {
+        const int whole = WholeScaleFor(viewport_);
+        scale_ = whole;
+        window_ = {viewport_.w / whole, viewport_.h / whole};
+    } else {
+        // Too small for the whole game at one to one: the least form, widened or heightened to
+        // the viewport's shape, shown scaled down to fit.
+        scale_ = std::min(static_cast<double>(std::max(viewport_.w, 1)) / kLeastForm.w,
+                          static_cast<double>(std::max(viewport_.h, 1)) / kLeastForm.h);
+        window_ = {std::max(static_cast<int>(std::lround(viewport_.w / scale_)), kLeastForm.w),
+                   std::max(static_cast<int>(std::lround(viewport_.h / scale_)), kLeastForm.h)};
+    }
     presented_ = {};  // the canvas is set up again at the next frame
     return window_;
 }
@@ -122,5 +134,7 @@ void WebHost::StopTextInput() {
 }
 
 void ShowPageLine(const std::string& text, bool error) { PageLine(text.c_str(), error ? 1 : 0); }
+
+void AnnounceOnPage(const std::string& text) { PageAnnounce(text.c_str()); }
 
 }  // namespace host
