@@ -413,7 +413,11 @@
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker
       .register('sw.js')
-      .then(() => navigator.serviceWorker.ready)
+      .then((registration) => {
+        // A kept game asks whether a new build is served (offline, there is no answer).
+        if (registration.active) registration.update().catch(() => {});
+        return navigator.serviceWorker.ready;
+      })
       .then(() => (state.offline = true))
       .catch((e) => console.warn('vostrel: the game cannot be kept for offline play:', e));
   }
