@@ -44,7 +44,9 @@
 
   // Shown to the tests and to anyone curious in the console. Times count from the start of
   // the page's loading.
-  const state = { firstFrameMs: null, ended: false, error: null, audio: null, offline: false };
+  const state = { firstFrameMs: null, ended: false, error: null, audio: null, offline: false, marks: {} };
+  const mark = (name) => (state.marks[name] = performance.now());
+  mark('script');
   window.vostrel = state;
 
   // --- the loop: one step of the game per timer or input callback ---
@@ -139,26 +141,22 @@
       status.textContent = text;
     },
     measureText(css, text) {
-      textCtx.font = css;
-      const m = textCtx.measureText(text);
-      const ascent = Math.ceil(m.fontBoundingBoxAscent);
-      const descent = Math.ceil(m.fontBoundingBoxDescent);
+      const f = face(css);
       let width = 0;
-      for (const ch of text) width += advance(ch);
-      return [width, ascent + descent];
+      for (const ch of text) width += advance(f, ch);
+      return [width, f.ascent + f.descent];
     },
     renderText(css, text, alpha, w, h) {
       if (textCanvas.width < w) textCanvas.width = w;
       if (textCanvas.height < h) textCanvas.height = h;
       textCtx.clearRect(0, 0, w, h);
-      textCtx.font = css;
+      const f = face(css);
       textCtx.fillStyle = '#fff';
       textCtx.textBaseline = 'alphabetic';
-      const ascent = Math.ceil(textCtx.measureText(text).fontBoundingBoxAscent);
       let x = 0;
       for (const ch of text) {
-        textCtx.fillText(ch, x, ascent);
-        x += advance(ch);
+        textCtx.fillText(ch, x, f.ascent);
+        x += advance(f, ch);
       }
       const rgba = textCtx.getImageData(0, 0, w, h).data;
       for (let i = 0, n = w * h; i < n; ++i) HEAPU8[alpha + i] = rgba[4 * i + 3];
@@ -170,11 +168,33 @@
     },
   };
 
+  // A face's line metrics and the advances measured so far, and the canvas set to it.
+  const faces = new Map();
+  let currentFont = '';
+  function face(css) {
+    if (currentFont !== css) {
+      textCtx.font = css;
+      currentFont = css;
+    }
+    let f = faces.get(css);
+    if (!f) {
+      const m = textCtx.measureText('M');
+      f = { ascent: Math.ceil(m.fontBoundingBoxAscent), descent: Math.ceil(m.fontBoundingBoxDescent), advances: new Map() };
+      faces.set(css, f);
+    }
+    return f;
+  }
+
   // Each character starts on a whole pixel and moves on by its whole-pixel advance, as the
   // desktop's text hinted to the pixel grid does: captions are as wide as the desktop's and fit
-  // their controls. (textCtx.font is set by the caller.)
-  function advance(ch) {
-    return Math.floor(textCtx.measureText(ch).width + 0.25);
+  // their controls. (The canvas is set to the face.)
+  function advance(f, ch) {
+    let a = f.advances.get(ch);
+    if (a === undefined) {
+      a = Math.floor(textCtx.measureText(ch).width + 0.25);
+      f.advances.set(ch, a);
+    }
+    return a;
   }
 
   // --- sound: the game's own mix, played by an audio worklet once the player has clicked,
@@ -203,8 +223,11 @@
           outputChannelCount: [2],
           processorOptions: { block: AUDIO_BLOCK, ahead: AUDIO_AHEAD },
         });
-        // Each message asks for one block; the reply carries a copy of it (or nothing).
-        node.port.onmessage = () => {
+        // Each message asks for one block, and says how much the worklet still holds: how
+        // long the block will wait to be heard. The reply carries a copy of it (or nothing).
+        state.audioAhead = [];
+        node.port.onmessage = (e) => {
+          if (state.audioAhead.length < 10000) state.audioAhead.push(e.data);
           const at = running ? Module._vostrel_audio(AUDIO_BLOCK) : 0;
           if (!at) {
             node.port.postMessage(null);
@@ -472,21 +495,30 @@
   if (location.protocol === 'file:') cannotStart(FROM_DISK);
   else if (typeof WebAssembly !== 'object') cannotStart('This browser cannot run WebAssembly, which the game is made of.');
 
-  async function loadGame(imports) {
+  // What the start waits for, all begun at once, while the rest of this script is read: the
+  // game's code, compiled while it arrives where the server names its type (read whole
+  // first elsewhere), and the faces, whose captions are measured as the form is built.
+  async function compileGame() {
     const response = await fetch('vostrel.wasm', { credentials: 'same-origin' });
     if (!response.ok) throw new Error(`vostrel.wasm: ${response.status} ${response.statusText}`);
-    // Compiled while it arrives where the server names its type; read whole first elsewhere.
     if (/^application\/wasm/.test(response.headers.get('Content-Type') || ''))
-      return WebAssembly.instantiateStreaming(response, imports);
-    return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+      return WebAssembly.compileStreaming(response);
+    return WebAssembly.compile(await response.arrayBuffer());
   }
+  const code = startable ? compileGame() : null;
+  const facesLoaded = startable
+    ? Promise.all(FONTS.map((f) => document.fonts.load(f))).catch((e) => console.warn('vostrel: a font did not load:', e))
+    : null;
 
   // The page loads the game itself, so that whatever goes wrong is said on the page. A page
   // that cannot start never hands the game over, and nothing more happens.
   Module.instantiateWasm = (imports, receive) => {
     if (!startable) return {};
-    loadGame(imports)
-      .then(({ instance, module }) => receive(instance, module))
+    code
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+        mark('compiled');
+        receive(instance, module);
+      }))
       .catch((e) => cannotStart('The game stopped: ' + e));
     return {};
   };
@@ -510,17 +542,19 @@
       if (err) console.warn('vostrel: no stored high scores:', err);
       FS.chdir(SCORES_DIR);
       watchFolder();
+      mark('scores');
       removeRunDependency('vostrel-scores');
     });
-    // The captions are measured while the form is built: the faces must be there first.
     addRunDependency('vostrel-fonts');
-    Promise.all(FONTS.map((f) => document.fonts.load(f)))
-      .catch((e) => console.warn('vostrel: a font did not load:', e))
-      .then(() => removeRunDependency('vostrel-fonts'));
+    facesLoaded.then(() => {
+        mark('fonts');
+        removeRunDependency('vostrel-fonts');
+      });
   }));
   Module.postRun = Module.postRun || [];
   Module.postRun.push(guarded(() => {
     if (ended) return;
+    mark('main');
     running = true;
     screen.focus({ preventScroll: true });
     step();
