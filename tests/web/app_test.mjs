@@ -150,6 +150,27 @@ try {
         count(started, 408, 48, 638, 72, (p) => !same(p, grey)) > 200);
       await small.close();
 
+      // For a screen reader: the canvas is an image named after the game, and the message a
+      // box on it shows is read out from the page's live status.
+      const heard = await browser.newPage();
+      await heard.setViewport({ width: 800, height: 600 });
+      await open(heard, server.url);
+      await sleep(300);
+      const tree = await heard.accessibility.snapshot();
+      const image = tree.children.find((n) => n.role === 'image');
+      check('the canvas is an image named after the game', image && /Vostrel II/.test(image.name), JSON.stringify(image));
+      await heard.mouse.click(55, 9);  // ?
+      await sleep(300);
+      await heard.mouse.click(80, 56);  // About
+      await sleep(300);
+      const status = await heard.evaluate(() => {
+        const s = document.getElementById('status');
+        return { live: s.getAttribute('aria-live'), text: s.textContent };
+      });
+      check("the About box's words are in the live status", status.live === 'polite' && /Vostrel V2\.0/.test(status.text),
+        JSON.stringify(status));
+      await heard.close();
+
       // A tablet: the game above, the strip below it.
       const page = await browser.newPage();
       const messages = [];
