@@ -1,6 +1,6 @@
 // The browser build's figures, each beside a yardstick measured in the same run: a bare page
 // that puts one 1024 x 768 ImageData on a canvas 25 times a second (bench/web/bare/).
-//   - the page folder's size, plain and gzipped, fonts apart;
+//   - the page folder's size, plain and gzipped, fonts apart, as the build measured it;
 //   - start of loading to the first frame, cold (no HTTP cache, no service worker), the game's
 //     loads and the bare page's taking turns;
 //   - processor time of a running game at 1024 x 768, sound on, beside the bare page's, in
@@ -9,7 +9,6 @@
 //   node bench/web/measure.mjs SITE_DIR [--quick] [--json OUT.json]
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { serve, launch, sleep, waitForFrame } from '../../tests/web/lib.mjs';
 
 const [site, ...flags] = process.argv.slice(2);
@@ -23,11 +22,6 @@ const LOADS = quick ? 3 : 9;
 const RUNS = quick ? 1 : 3;
 const WINDOW_S = quick ? 5 : 20;
 const bareDir = path.join(path.dirname(new URL(import.meta.url).pathname), 'bare');
-
-function files(dir) {
-  return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
-    e.isDirectory() ? files(path.join(dir, e.name)) : [path.join(dir, e.name)]);
-}
 
 // User and system time of a process and all its descendants, in clock ticks.
 function treeTicks(root) {
@@ -58,11 +52,8 @@ const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
 const mmm = (xs) => [Math.min(...xs), median(xs), Math.max(...xs)];
 const fmt = (xs, digits, unit) => mmm(xs).map((v) => v.toFixed(digits) + unit).join(' / ');
 
-const all = files(site);
-const bytes = all.reduce((n, f) => n + fs.statSync(f).size, 0);
-const gzipped = all.reduce((n, f) => n + zlib.gzipSync(fs.readFileSync(f), { level: 9 }).length, 0);
-const fontBytes = all.filter((f) => f.includes(`${path.sep}fonts${path.sep}`))
-  .reduce((n, f) => n + fs.statSync(f).size, 0);
+// The folder's size as the build measured it (web/site.py).
+const size = JSON.parse(fs.readFileSync(path.join(site, '..', 'web-size.json'), 'utf8'));
 
 const game = await serve(site);
 const bare = await serve(bareDir);
@@ -126,7 +117,7 @@ const ratio = (a, b) => {
 };
 const aheadMs = ahead.map((frames) => (1000 * frames) / 44100);
 const rows = [
-  ['page folder (files, plain / gzipped; fonts)', `${all.length} files, ${bytes.toLocaleString('en')} / ${gzipped.toLocaleString('en')} bytes; fonts ${fontBytes.toLocaleString('en')}`, '—', '—', 'fonts < 100 KB', fontBytes < 100000],
+  ['page folder (files, plain / gzipped; fonts)', `${size.files} files, ${size.bytes.toLocaleString('en')} / ${size.gzipped.toLocaleString('en')} bytes; fonts ${size.fonts.toLocaleString('en')}`, '—', '—', 'fonts < 100 KB', size.fonts < 100000],
   [`start of loading to the first frame, cold (${LOADS} loads each, in turns)`, fmt(first.game, 0, ' ms'), `bare page ${fmt(first.bare, 0, ' ms')}`, ratio(first.game, first.bare), '≤ 1.3x (median)', median(first.game) <= 1.3 * median(first.bare)],
   [`processor time of a running game, sound on, every Chromium process (${RUNS} x ${WINDOW_S} s)`, fmt(cpuAll.game, 1, ' %'), `bare page ${fmt(cpuAll.bare, 1, ' %')}`, ratio(cpuAll.game, cpuAll.bare), '≤ 2x (median)', median(cpuAll.game) <= 2 * median(cpuAll.bare)],
   [`the same, the page's own thread`, fmt(cpuPage.game, 1, ' %'), `bare page ${fmt(cpuPage.bare, 1, ' %')}`, ratio(cpuPage.game, cpuPage.bare), '', null],
@@ -139,4 +130,4 @@ console.log('|---|---|---|---|---|---|');
 for (const [what, measured, ref, r, goal, met] of rows)
   console.log(`| ${what} | ${measured} | ${ref} | ${r} | ${goal} | ${met === null ? '' : met ? 'yes' : 'no'} |`);
 if (jsonOut)
-  fs.writeFileSync(jsonOut, JSON.stringify({ bytes, gzipped, fontBytes, files: all.length, first, cpuAll, cpuPage, aheadMs }, null, 1));
+  fs.writeFileSync(jsonOut, JSON.stringify({ size, first, cpuAll, cpuPage, aheadMs }, null, 1));

@@ -38,6 +38,11 @@ fs.cpSync(site, copy, { recursive: true });
 const server = await serve(copy);
 
 try {
+  // The build's own figures for the folder: the faces cut down to what the game draws.
+  const size = JSON.parse(fs.readFileSync(path.join(site, '..', 'web-size.json'), 'utf8'));
+  check('the build measured the folder, and its four faces take under 100 KB', size.bytes > 0 && size.gzipped > 0 &&
+    size.fonts > 0 && size.fonts < 100000, JSON.stringify(size));
+
   // --- opened from disk ---
   {
     const { browser, close } = await launch();

@@ -94,8 +94,13 @@ void WebHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
         const int x1 = std::min(d.x + d.w, size.w), y1 = std::min(d.y + d.h, size.h);
         if (x1 <= x0 || y1 <= y0) return;
         const int w = x1 - x0, h = y1 - y0;
-        rgba_.resize(static_cast<std::size_t>(w) * h);
-        std::uint32_t* out = rgba_.data();
+        const std::size_t n = static_cast<std::size_t>(w) * h;
+        // Every pixel is written below: the first frame's 3 MB are not cleared first.
+        if (rgbaSize_ < n) {
+            rgba_.reset(new std::uint32_t[n]);
+            rgbaSize_ = n;
+        }
+        std::uint32_t* out = rgba_.get();
         for (int y = y0; y < y1; ++y) {
             const std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * size.w;
             // 0x00RRGGBB to the bytes R, G, B, A of a little-endian canvas image.
@@ -104,7 +109,7 @@ void WebHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
                 *out++ = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
             }
         }
-        PagePut(rgba_.data(), x0, y0, w, h);
+        PagePut(rgba_.get(), x0, y0, w, h);
     };
     if (whole) {
         put({0, 0, size.w, size.h});

@@ -4,8 +4,8 @@
 // callback), so nothing here ever waits. Built only for WebAssembly; the page's side is
 // web/vostrel-page.js.
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/host/posted_events.h"
 #include "platform/host/whole_scale.h"
@@ -52,11 +52,12 @@ class WebHost : public Host {
     bool shown_ = false;
     bool maximized_ = false;
     Size viewport_;
-    Size window_;     // in the form's pixels
-    Size presented_;  // the frame size the canvas last showed
+    Size window_;       // in the form's pixels
+    Size presented_;    // the frame size the canvas last showed
     double scale_ = 1;  // whole, or below 1 for a viewport smaller than the least form
     std::optional<CursorShape> cursor_;
-    std::vector<std::uint32_t> rgba_;  // one rectangle at a time, in the canvas's byte order
+    std::unique_ptr<std::uint32_t[]> rgba_;  // one rectangle at a time, in the canvas's byte order
+    std::size_t rgbaSize_ = 0;
     bool traceFirstFrame_ = true;
 };
 
