@@ -488,9 +488,7 @@
 
   // --- start-up ---
 
-  // --- start-up ---
-
-  // A browser refuses a page from disk the game's code; one without WebAssembly cannot run it.
+  // A page opened from disk may not fetch the game's code; without WebAssembly there is none.
   const startable = location.protocol !== 'file:' && typeof WebAssembly === 'object';
   if (location.protocol === 'file:') cannotStart(FROM_DISK);
   else if (typeof WebAssembly !== 'object') cannotStart('This browser cannot run WebAssembly, which the game is made of.');
@@ -547,9 +545,9 @@
     });
     addRunDependency('vostrel-fonts');
     facesLoaded.then(() => {
-        mark('fonts');
-        removeRunDependency('vostrel-fonts');
-      });
+      mark('fonts');
+      removeRunDependency('vostrel-fonts');
+    });
   }));
   Module.postRun = Module.postRun || [];
   Module.postRun.push(guarded(() => {
