@@ -146,6 +146,8 @@ try {
         JSON.stringify(fit));
       const view = await pixels(small);
       const face = count(view, 242, 563, 316, 587, (p) => same(p, grey));
+      check('no touch strip where the mouse is the pointer',
+        await small.evaluate(() => getComputedStyle(document.getElementById('touch')).display === 'none'));
       check('with the button bar at its foot', face > 1000 && same(view.at(100, 575), [0, 0, 0]), `${face} px of New Game`);
       // New Game at (279, 575) of the form.
       await small.mouse.click(279 * 0.8, 575 * 0.8);
@@ -154,6 +156,31 @@ try {
       check('a click on the scaled-down New Game starts a game',
         count(started, 408, 48, 638, 72, (p) => !same(p, grey)) > 200);
       await small.close();
+
+      // Served over plain http from another machine, a page gets no audio worklet: the sound
+      // still plays, through the page's script processor.
+      const plain = await browser.newPage();
+      await plain.evaluateOnNewDocument(() =>
+        Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined }));
+      await plain.setViewport({ width: 1024, height: 768 });
+      await open(plain, server.url);
+      await sleep(300);
+      await plain.evaluate(() => {
+        Module._vostrel_audio(0);  // puts the bare export in place of Emscripten's stub
+        const pull = Module._vostrel_audio;
+        window.loudest = 0;
+        Module._vostrel_audio = (frames) => {
+          const at = pull(frames);
+          if (at) for (const v of HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames)) window.loudest = Math.max(window.loudest, Math.abs(v));
+          return at;
+        };
+      });
+      await plain.mouse.click(391, 659);  // New Game and its tune
+      const played = await plain
+        .waitForFunction(() => window.loudest > 1000 && window.vostrel.audio === 'running', { polling: 50, timeout: 4000 })
+        .then(() => true, () => false);
+      check('without an audio worklet the tune still plays', played);
+      await plain.close();
 
       // For a screen reader: the canvas is an image named after the game, and the message a
       // box on it shows is read out from the page's live status.

@@ -56,23 +56,31 @@ try {
   check("the help panel's longest line keeps its right margin",
     count(help, 372, 308, 600, 322, (p) => !face(p)) > 100 && count(help, 622, 306, 629, 324, (p) => !face(p)) === 0);
 
-  // What stops the program shows on the page: here the game's code arrives broken.
-  const broken = await browser.newPage();
-  // Past the service worker the first page installed, to the server.
-  await broken.setBypassServiceWorker(true);
-  await broken.setRequestInterception(true);
-  broken.on('request', (r) =>
-    r.url().endsWith('.wasm') ? r.respond({ status: 200, contentType: 'application/wasm', body: 'not a program' })
-      : r.continue());
-  await open(broken, server.url);
-  const stopped = await broken.evaluate(() => ({
-    ...window.vostrel,
-    line: document.getElementById('line').textContent,
-    shown: getComputedStyle(document.getElementById('line')).display !== 'none',
-  }));
-  check('an error that stops the game is shown on the page', stopped.ended && stopped.shown &&
-    /stopped/.test(stopped.line), stopped.line);
-  await broken.close();
+  // Whatever stops the game from starting shows on the page, in words.
+  const cannotStart = [
+    ["the game's code arrives broken", 'vostrel.wasm', { status: 200, contentType: 'application/wasm', body: 'not a program' }, /stopped/],
+    ["the game's code is missing", 'vostrel.wasm', { status: 404, body: '' }, /stopped.*vostrel\.wasm: 404/],
+    ["the game's code comes broken under another type", 'vostrel.wasm', { status: 200, contentType: 'text/plain', body: 'x' }, /stopped/],
+    ["the page's script is missing", 'vostrel.js', { status: 404, body: '' }, /could not be loaded/],
+  ];
+  for (const [what, file, response, expected] of cannotStart) {
+    const broken = await browser.newPage();
+    // Past the service worker the first page installed, to the server.
+    await broken.setBypassServiceWorker(true);
+    await broken.setRequestInterception(true);
+    broken.on('request', (r) => (r.url().endsWith('/' + file) ? r.respond(response) : r.continue()));
+    await broken.goto(server.url);
+    await broken.waitForFunction(() => getComputedStyle(document.getElementById('line')).display !== 'none',
+      { timeout: 30000 }).catch(() => {});
+    const stopped = await broken.evaluate(() => ({
+      line: document.getElementById('line').textContent,
+      shown: getComputedStyle(document.getElementById('line')).display !== 'none',
+      canvas: getComputedStyle(document.getElementById('screen')).display !== 'none' && window.vostrel?.firstFrameMs != null,
+    }));
+    check(`${what}: the page says why the game stopped`, stopped.shown && !stopped.canvas && expected.test(stopped.line),
+      stopped.line);
+    await broken.close();
+  }
 
   // A big window enlarges the form by a whole factor; a smaller one then gets a form of its
   // own size with the game screen centred again, as a resized desktop window does.
