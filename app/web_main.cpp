@@ -29,6 +29,7 @@ struct Game {
     host::CanvasTextRenderer text;
     std::unique_ptr<ui::Application> app;
     std::unique_ptr<TForm1> form;
+    std::size_t boxesAnnounced = 0;
 };
 
 Game* game = nullptr;
@@ -40,6 +41,17 @@ void End() {
     delete game;
     game = nullptr;
     host::ShowPageLine("The game has ended.", false);
+}
+
+// A message box drawn on the canvas is only pixels: its words go to the page's live status
+// too, for a screen reader.
+void AnnounceNewBox() {
+    const auto& boxes = game->app->Boxes();
+    if (boxes.size() > game->boxesAnnounced) {
+        const ui::MessageBoxState& top = boxes.back();
+        host::AnnounceOnPage(ui::Cp1252ToUtf8(top.caption + ": " + top.text));
+    }
+    game->boxesAnnounced = boxes.size();
 }
 
 }  // namespace
@@ -58,6 +70,7 @@ EMSCRIPTEN_KEEPALIVE double vostrel_step() {
             End();
             return -2;
         }
+        AnnounceNewBox();
         if (game->host.HasEvents()) return 0;
         const std::optional<std::uint64_t> due = game->app->NextDue();
         if (!due) return -1;

@@ -14,7 +14,7 @@ TEST=(
   xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev libxrandr-dev
   x11-xserver-utils wmctrl openbox xfwm4 icewm mutter kwin-x11 dbus-daemon
   dpkg-dev debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db
-  emscripten node-acorn nodejs chromium woff2
+  emscripten node-acorn nodejs chromium woff2 fonttools
 )
 
 case ${1:-test} in

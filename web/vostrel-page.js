@@ -1,6 +1,8 @@
 // The page's side of the browser build, compiled into vostrel.js ahead of the game: the
-// canvas, the page's input, Web Audio, canvas text, and the high-score folder kept in the
-// browser's IndexedDB. The game's side is platform/host/web and app/web_main.cpp.
+// canvas, the page's input (keyboard, mouse, touch and the touch strip), Web Audio, canvas
+// text, the high-score folder kept in the browser's IndexedDB, and the service worker that
+// keeps the folder for offline play. The game's side is platform/host/web and
+// app/web_main.cpp; the audio thread's side is vostrel-audio.js.
 'use strict';
 
 (function () {
@@ -11,16 +13,24 @@
     'normal 11px "Liberation Serif"',
     'italic bold 11px "Liberation Serif"',
   ];
-  const AUDIO_FRAMES = 1024;
+  // The audio thread asks for blocks of the mix and holds at most this much, mixed and asked
+  // for: 23 ms, no more than the script processor's buffer that came before it.
+  const AUDIO_BLOCK = 512;
+  const AUDIO_AHEAD = 1024;
+  const FROM_DISK =
+    'Vostrel II must be served over http: opened from a folder on disk, the browser will not ' +
+    "load the game's code.\nIn this folder, run\npython3 -m http.server\n" +
+    'and open http://localhost:8000/';
 
   const screen = document.getElementById('screen');
   const textField = document.getElementById('text');
   const line = document.getElementById('line');
+  const status = document.getElementById('status');
+  const strip = document.getElementById('touch');
   const ctx = screen.getContext('2d', { alpha: false });
   const textCanvas = document.createElement('canvas');
   const textCtx = textCanvas.getContext('2d', { willReadFrequently: true });
 
-  let scale = 1;
   let running = false;
   let ended = false;
   let timer = 0;
@@ -34,7 +44,9 @@
 
   // Shown to the tests and to anyone curious in the console. Times count from the start of
   // the page's loading.
-  const state = { firstFrameMs: null, ended: false, error: null, audio: null };
+  const state = { firstFrameMs: null, ended: false, error: null, audio: null, offline: false, marks: {} };
+  const mark = (name) => (state.marks[name] = performance.now());
+  mark('script');
   window.vostrel = state;
 
   // --- the loop: one step of the game per timer or input callback ---
@@ -68,6 +80,8 @@
 
   // --- what the game asks of the page ---
 
+  // Why the game could not start, or that it ended, instead of the game. Every failure to
+  // start comes here, the game's own (from main) and the page's.
   function showLine(text, error) {
     running = false;
     ended = true;
@@ -77,6 +91,7 @@
     line.className = error ? 'error' : '';
     line.style.display = 'flex';
     screen.style.display = 'none';
+    document.body.classList.remove('touch');
     textField.blur();
     closeAudio();
   }
@@ -84,6 +99,7 @@
   // Every failure to start the game ends here: its text (the game's own, or what was thrown)
   // takes the canvas's place on the page, and the console has the whole of it.
   function showStartFailure(reason) {
+    if (ended) return;
     let text = typeof reason === 'string' ? reason : reason && reason.message;
     if (!text) text = 'The game could not start: ' + String(reason);
     console.error('vostrel:', reason);
@@ -100,15 +116,18 @@
     setTitle(title) {
       document.title = title;
     },
+    // The room for the game: the window, less the touch strip where it shows.
     viewport() {
-      return [Math.max(1, window.innerWidth), Math.max(1, window.innerHeight)];
+      const below = touchMode() ? strip.offsetHeight : 0;
+      return [Math.max(1, window.innerWidth), Math.max(1, window.innerHeight - below)];
     },
+    // A form of w x h shown s times enlarged; below 1 (a small window) smoothly scaled down.
     setCanvas(w, h, s) {
-      scale = s;
       screen.width = w;
       screen.height = h;
       screen.style.width = w * s + 'px';
       screen.style.height = h * s + 'px';
+      screen.style.imageRendering = s >= 1 ? 'pixelated' : 'auto';
     },
     put(rgba, x, y, w, h) {
       const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
@@ -117,6 +136,7 @@
     firstFrame() {
       state.firstFrameMs = performance.now();
       console.log('vostrel: first frame ' + state.firstFrameMs.toFixed(1) + ' ms after the page began to load');
+      keepForOffline();
     },
     setCursor(shape) {
       screen.style.cursor = ['default', 'crosshair', 'text'][shape] || 'default';
@@ -128,27 +148,27 @@
       else screen.focus({ preventScroll: true });
     },
     showLine,
+    // A message the game shows (a box over the form), for a screen reader.
+    announce(text) {
+      status.textContent = text;
+    },
     measureText(css, text) {
-      textCtx.font = css;
-      const m = textCtx.measureText(text);
-      const ascent = Math.ceil(m.fontBoundingBoxAscent);
-      const descent = Math.ceil(m.fontBoundingBoxDescent);
+      const f = face(css);
       let width = 0;
-      for (const ch of text) width += advance(ch);
-      return [width, ascent + descent];
+      for (const ch of text) width += advance(f, ch);
+      return [width, f.ascent + f.descent];
     },
     renderText(css, text, alpha, w, h) {
       if (textCanvas.width < w) textCanvas.width = w;
       if (textCanvas.height < h) textCanvas.height = h;
       textCtx.clearRect(0, 0, w, h);
-      textCtx.font = css;
+      const f = face(css);
       textCtx.fillStyle = '#fff';
       textCtx.textBaseline = 'alphabetic';
-      const ascent = Math.ceil(textCtx.measureText(text).fontBoundingBoxAscent);
       let x = 0;
       for (const ch of text) {
-        textCtx.fillText(ch, x, ascent);
-        x += advance(ch);
+        textCtx.fillText(ch, x, f.ascent);
+        x += advance(f, ch);
       }
       const rgba = textCtx.getImageData(0, 0, w, h).data;
       for (let i = 0, n = w * h; i < n; ++i) HEAPU8[alpha + i] = rgba[4 * i + 3];
@@ -160,47 +180,109 @@
     },
   };
 
-  // Each character starts on a whole pixel and moves on by its whole-pixel advance, as the
-  // desktop's text hinted to the pixel grid does: captions are as wide as the desktop's and fit
-  // their controls. (textCtx.font is set by the caller.)
-  function advance(ch) {
-    return Math.floor(textCtx.measureText(ch).width + 0.25);
+  // A face's line metrics and the advances measured so far, and the canvas set to it.
+  const faces = new Map();
+  let currentFont = '';
+  function face(css) {
+    if (currentFont !== css) {
+      textCtx.font = css;
+      currentFont = css;
+    }
+    let f = faces.get(css);
+    if (!f) {
+      const m = textCtx.measureText('M');
+      f = { ascent: Math.ceil(m.fontBoundingBoxAscent), descent: Math.ceil(m.fontBoundingBoxDescent), advances: new Map() };
+      faces.set(css, f);
+    }
+    return f;
   }
 
-  // --- sound: the game's own mix, pulled by Web Audio once the player has clicked or typed ---
+  // Each character starts on a whole pixel and moves on by its whole-pixel advance, as the
+  // desktop's text hinted to the pixel grid does: captions are as wide as the desktop's and fit
+  // their controls. (The canvas is set to the face.)
+  function advance(f, ch) {
+    let a = f.advances.get(ch);
+    if (a === undefined) {
+      a = Math.floor(textCtx.measureText(ch).width + 0.25);
+      f.advances.set(ch, a);
+    }
+    return a;
+  }
+
+  // --- sound: the game's own mix, played by an audio worklet once the player has clicked,
+  // typed or touched ---
 
   function openAudio() {
     if (audioContext || !audioWanted || ended) return;
+    let context;
     try {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      audioContext = new Context({ sampleRate: 44100 });
-      const node = audioContext.createScriptProcessor(AUDIO_FRAMES, 0, 2);
-      node.onaudioprocess = (e) => {
-        const left = e.outputBuffer.getChannelData(0);
-        const right = e.outputBuffer.getChannelData(1);
-        const n = left.length;
-        const at = running ? Module._vostrel_audio(n) : 0;
-        if (!at) {
-          left.fill(0);
-          right.fill(0);
-          return;
-        }
-        const mix = HEAP16.subarray(at >> 1, (at >> 1) + 2 * n);
-        for (let i = 0; i < n; ++i) {
-          left[i] = mix[2 * i] / 32768;
-          right[i] = mix[2 * i + 1] / 32768;
-        }
-      };
-      node.connect(audioContext.destination);
-      const context = audioContext;
-      state.audio = context.state;
-      context.onstatechange = () => (state.audio = context.state);
-      context.resume().catch(() => {});
+      context = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
     } catch (e) {
       // No sound here: the game goes on silently.
       console.warn('vostrel: no sound:', e);
-      audioContext = null;
+      return;
     }
+    audioContext = context;
+    state.audio = context.state;
+    context.onstatechange = () => (state.audio = context.state);
+    context.resume().catch(() => {});
+    if (!context.audioWorklet) {
+      playOnPage(context);
+      return;
+    }
+    context.audioWorklet
+      .addModule('vostrel-audio.js')
+      .then(() => {
+        if (audioContext === context) playOnAudioThread(context);
+      })
+      .catch((e) => {
+        console.warn('vostrel: no sound:', e);
+        closeAudio();
+      });
+  }
+
+  // A block of the mix: the 16-bit stereo frames in the game's memory, or null for silence.
+  function mixBlock(frames) {
+    const at = running ? Module._vostrel_audio(frames) : 0;
+    return at ? HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames) : null;
+  }
+
+  function playOnAudioThread(context) {
+    const node = new AudioWorkletNode(context, 'vostrel-mix', {
+      numberOfInputs: 0,
+      outputChannelCount: [2],
+      processorOptions: { block: AUDIO_BLOCK, ahead: AUDIO_AHEAD },
+    });
+    // Each message asks for one block, and says how much the worklet still holds: how long
+    // the block will wait to be heard. The reply carries a copy of it (or nothing).
+    state.audioAhead = [];
+    node.port.onmessage = (e) => {
+      if (state.audioAhead.length < 10000) state.audioAhead.push(e.data);
+      const mix = mixBlock(AUDIO_BLOCK);
+      if (!mix) {
+        node.port.postMessage(null);
+        return;
+      }
+      const copy = mix.slice();
+      node.port.postMessage(copy, [copy.buffer]);
+    };
+    node.connect(context.destination);
+  }
+
+  // Where a page is not a secure context (served over plain http from another machine) the
+  // browser offers no audio worklet: the page's own script processor then plays the mix.
+  function playOnPage(context) {
+    const node = context.createScriptProcessor(AUDIO_AHEAD, 0, 2);
+    node.onaudioprocess = (e) => {
+      const left = e.outputBuffer.getChannelData(0);
+      const right = e.outputBuffer.getChannelData(1);
+      const mix = mixBlock(left.length);
+      for (let i = 0; i < left.length; ++i) {
+        left[i] = mix ? mix[2 * i] / 32768 : 0;
+        right[i] = mix ? mix[2 * i + 1] / 32768 : 0;
+      }
+    };
+    node.connect(context.destination);
   }
 
   function closeAudio() {
@@ -213,6 +295,8 @@
   function gesture() {
     gestured = true;
     openAudio();
+    // A context made on a touch that was not yet a gesture waits for one.
+    if (audioContext && audioContext.state === 'suspended') audioContext.resume().catch(() => {});
   }
 
   // --- input ---
@@ -262,15 +346,20 @@
     return e.ctrlKey || e.metaKey || e.key === 'F5' || e.key === 'F11' || e.key === 'F12';
   }
 
+  function sendKey(down, key, code, shift) {
+    const vk = Module.ccall('vostrel_key', 'number', ['number', 'string', 'string', 'number'],
+      [down ? 1 : 0, key, code, shift]);
+    if (vk) wakeSoon();
+    return vk;
+  }
+
   function key(down, e) {
     if (!running) return;
     if (down) gesture();
-    const vk = Module.ccall('vostrel_key', 'number', ['number', 'string', 'string', 'number'],
-      [down ? 1 : 0, e.key || '', e.code || '', shiftOf(e)]);
+    const vk = sendKey(down, e.key || '', e.code || '', shiftOf(e));
     // Typing goes to the text field while the game takes text; every other key is the game's.
     const types = textInput && e.key && e.key.length === 1 && !e.altKey;
     if (vk && !types && !browserKey(e)) e.preventDefault();
-    if (vk) wakeSoon();
   }
 
   window.addEventListener('keydown', (e) => key(true, e));
@@ -293,17 +382,109 @@
     if (!composing) takeText();
   });
 
-  window.addEventListener('resize', () => {
+  // --- touch: a tap on the game is a click; the strip's buttons are the keys ---
+
+  const touchQuery = window.matchMedia('(hover: none) and (pointer: coarse)');
+
+  function touchMode() {
+    return touchQuery.matches && !ended;
+  }
+
+  let touchId = null;
+
+  function touchAt(type, t) {
+    if (!running) return;
+    const [x, y] = pointAt(t);
+    Module._vostrel_mouse(type, x, y, 0, 1, 0);
+    wakeSoon();
+  }
+
+  function touchOf(e) {
+    for (const t of e.changedTouches) if (t.identifier === touchId) return t;
+    return null;
+  }
+
+  // One finger at a time is the mouse; the browser neither scrolls nor zooms the game.
+  screen.addEventListener('touchstart', (e) => {
+    e.preventDefault();
+    if (touchId !== null) return;
+    const t = e.changedTouches[0];
+    touchId = t.identifier;
+    touchAt(0, t);
+  }, { passive: false });
+  screen.addEventListener('touchmove', (e) => {
+    e.preventDefault();
+    const t = touchOf(e);
+    if (t) touchAt(2, t);
+  }, { passive: false });
+  function touchEnd(e) {
+    e.preventDefault();
+    const t = touchOf(e);
+    if (!t) return;
+    touchId = null;
+    touchAt(1, t);
+    // The end of a touch is what lets a page start sound, and bring up the keyboard for a name.
+    gesture();
+    if (textInput) textField.focus({ preventScroll: true });
+  }
+  screen.addEventListener('touchend', touchEnd, { passive: false });
+  screen.addEventListener('touchcancel', touchEnd, { passive: false });
+
+  // Held down and let go as the keyboard's key is: the game steers and drops on the release.
+  for (const button of strip.querySelectorAll('button')) {
+    const { key: name, code } = button.dataset;
+    let held = null;
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      if (held !== null || !running) return;
+      held = e.pointerId;
+      button.setPointerCapture(e.pointerId);
+      button.classList.add('down');
+      sendKey(true, name, code, 0);
+    });
+    const release = (e) => {
+      if (held !== e.pointerId) return;
+      held = null;
+      button.classList.remove('down');
+      gesture();
+      if (running) sendKey(false, name, code, 0);
+    };
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+  }
+
+  function layout() {
+    document.body.classList.toggle('touch', touchMode());
     if (!running) return;
     const [w, h] = Module.page.viewport();
     Module._vostrel_viewport(w, h);
     wakeSoon();
-  });
+  }
+  touchQuery.addEventListener('change', layout);
+  window.addEventListener('resize', layout);
+  layout();
   window.addEventListener('focus', () => {
     if (!running) return;
     Module._vostrel_activate();
     wakeSoon();
   });
+
+  // --- offline: the service worker keeps the folder once the game has shown ---
+
+  function keepForOffline() {
+    // Browsers offer service workers only to pages served securely or from this machine.
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker
+      .register('sw.js')
+      .then((registration) => {
+        // A kept game asks whether a new build is served (offline, there is no answer).
+        if (registration.active) registration.update().catch(() => {});
+        return navigator.serviceWorker.ready;
+      })
+      .then(() => (state.offline = true))
+      .catch((e) => console.warn('vostrel: the game cannot be kept for offline play:', e));
+  }
 
   // --- the high-score folder: the browser's IndexedDB behind Emscripten's file system ---
 
@@ -348,8 +529,51 @@
 
   // --- start-up ---
 
+  // A page opened from disk may not fetch the game's code; without WebAssembly there is none.
+  const startable = location.protocol !== 'file:' && typeof WebAssembly === 'object';
+  if (location.protocol === 'file:') showStartFailure(FROM_DISK);
+  else if (typeof WebAssembly !== 'object') showStartFailure('This browser cannot run WebAssembly, which the game is made of.');
+
+  // What the start waits for, all begun at once, while the rest of this script is read: the
+  // game's code, compiled while it arrives where the server names its type (read whole
+  // first elsewhere), and the faces, whose captions are measured as the form is built.
+  async function compileGame() {
+    const response = await fetch('vostrel.wasm', { credentials: 'same-origin' });
+    if (!response.ok) throw new Error(`vostrel.wasm: ${response.status} ${response.statusText}`);
+    if (/^application\/wasm/.test(response.headers.get('Content-Type') || ''))
+      return WebAssembly.compileStreaming(response);
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+  const code = startable ? compileGame() : null;
+  const facesLoaded = startable
+    ? Promise.all(FONTS.map((f) => document.fonts.load(f))).catch((e) => console.warn('vostrel: a font did not load:', e))
+    : null;
+
+  // The page loads the game itself, so that whatever goes wrong is said on the page. A page
+  // that cannot start never hands the game over, and nothing more happens.
+  Module.instantiateWasm = (imports, receive) => {
+    if (!startable) return {};
+    code
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+        mark('compiled');
+        receive(instance, module);
+      }))
+      .catch((e) => showStartFailure('The game stopped: ' + e));
+    return {};
+  };
+
+  function guarded(f) {
+    return () => {
+      try {
+        f();
+      } catch (e) {
+        showStartFailure('The game stopped: ' + e);
+      }
+    };
+  }
+
   Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
+  Module.preRun.push(guarded(() => {
     FS.mkdir(SCORES_DIR);
     FS.mount(IDBFS, {}, SCORES_DIR);
     addRunDependency('vostrel-scores');
@@ -357,23 +581,23 @@
       if (err) console.warn('vostrel: no stored high scores:', err);
       FS.chdir(SCORES_DIR);
       watchFolder();
+      mark('scores');
       removeRunDependency('vostrel-scores');
     });
-    // The captions are measured while the form is built: the faces must be there first.
     addRunDependency('vostrel-fonts');
-    Promise.all(FONTS.map((f) => document.fonts.load(f)))
-      .catch((e) => console.warn('vostrel: a font did not load:', e))
-      .then(() => removeRunDependency('vostrel-fonts'));
-  });
+    facesLoaded.then(() => {
+      mark('fonts');
+      removeRunDependency('vostrel-fonts');
+    });
+  }));
   Module.postRun = Module.postRun || [];
-  Module.postRun.push(() => {
+  Module.postRun.push(guarded(() => {
     if (ended) return;
+    mark('main');
     running = true;
     screen.focus({ preventScroll: true });
     step();
-  });
-  Module.onAbort = (what) => {
-    if (!ended) showStartFailure('The game stopped: ' + what);
-  };
+  }));
+  Module.onAbort = (what) => showStartFailure('The game stopped: ' + what);
   Module.printErr = (text) => console.warn(text);
 })();

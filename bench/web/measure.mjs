@@ -1,90 +1,133 @@
-// The browser build's figures: the size of the page folder, the time from the start of the
-// page's loading to the game's first frame in headless Chromium, and the CPU a running game
-// takes there (every Chromium process, and the page's own thread).
-//   node bench/web/measure.mjs SITE_DIR [--quick]
+// The browser build's figures, each beside a yardstick measured in the same run: a bare page
+// that puts one 1024 x 768 ImageData on a canvas 25 times a second (bench/web/bare/).
+//   - the page folder's size, plain and gzipped, fonts apart, as the build measured it;
+//   - start of loading to the first frame, cold (no HTTP cache, no service worker), the game's
+//     loads and the bare page's taking turns;
+//   - processor time of a running game at 1024 x 768, sound on, beside the bare page's, in
+//     turns: every Chromium process, and the page's own thread;
+//   - how far ahead of the loudspeaker the game's sound is mixed.
+//   node bench/web/measure.mjs SITE_DIR [--quick] [--json OUT.json]
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
-import { serve, launch, open, sleep } from '../../tests/web/lib.mjs';
+import { serve, launch, sleep, waitForFrame } from '../../tests/web/lib.mjs';
 
 const [site, ...flags] = process.argv.slice(2);
+if (!site) {
+  console.error('usage: node bench/web/measure.mjs SITE_DIR [--quick] [--json OUT.json]');
+  process.exit(2);
+}
 const quick = flags.includes('--quick');
+const jsonOut = flags.includes('--json') ? flags[flags.indexOf('--json') + 1] : null;
 const LOADS = quick ? 3 : 9;
 const RUNS = quick ? 1 : 3;
 const WINDOW_S = quick ? 5 : 20;
-
-function files(dir) {
-  return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
-    e.isDirectory() ? files(path.join(dir, e.name)) : [path.join(dir, e.name)]);
-}
+const bareDir = path.join(path.dirname(new URL(import.meta.url).pathname), 'bare');
 
 // User and system time of a process and all its descendants, in clock ticks.
-function treeTicks(pid) {
-  let total = 0;
+function treeTicks(root) {
+  const parent = new Map();
+  const ticks = new Map();
   for (const p of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
     try {
       const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
       const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       // From the state field on: ppid is f[1], utime f[11], stime f[12].
-      let ancestor = Number(p), seen = 0;
-      while (ancestor > 1 && ancestor !== pid && seen++ < 64) {
-        const s = fs.readFileSync(`/proc/${ancestor}/stat`, 'utf8');
-        ancestor = Number(s.slice(s.lastIndexOf(')') + 2).split(' ')[1]);
-      }
-      if (ancestor === pid) total += Number(f[11]) + Number(f[12]);
+      parent.set(Number(p), Number(f[1]));
+      ticks.set(Number(p), Number(f[11]) + Number(f[12]));
     } catch {
       // The process ended meanwhile.
     }
   }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    let a = pid;
+    for (let seen = 0; a > 1 && a !== root && seen < 64; ++seen) a = parent.get(a) ?? 1;
+    if (a === root) total += t;
+  }
   return total;
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const range = (xs) => `${Math.min(...xs).toFixed(1)}–${Math.max(...xs).toFixed(1)}`;
+const sorted = (xs) => [...xs].sort((a, b) => a - b);
+const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
+const mmm = (xs) => [Math.min(...xs), median(xs), Math.max(...xs)];
+const fmt = (xs, digits, unit) => mmm(xs).map((v) => v.toFixed(digits) + unit).join(' / ');
 
-const all = files(site);
-const bytes = all.reduce((n, f) => n + fs.statSync(f).size, 0);
-const gzipped = all.reduce((n, f) => n + zlib.gzipSync(fs.readFileSync(f), { level: 9 }).length, 0);
+// The folder's size as the build measured it (web/site.py).
+const size = JSON.parse(fs.readFileSync(path.join(site, '..', 'web-size.json'), 'utf8'));
 
-const server = await serve(site);
+const game = await serve(site);
+const bare = await serve(bareDir);
 const { browser, close } = await launch();
-const firstFrames = [];
-const cpuAll = [];
-const cpuPage = [];
+const first = { game: [], bare: [] };
+const cpuAll = { game: [], bare: [] };
+const cpuPage = { game: [], bare: [] };
+let ahead = [];
 try {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1024, height: 768 });
-  // Every load fetches the whole folder again, as a first visit does.
-  await page.setCacheEnabled(false);
+  // A fresh tab each time, past every cache and the service worker: a first visit.
+  const cold = async (url) => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 768 });
+    await page.setCacheEnabled(false);
+    await page.setBypassServiceWorker(true);
+    await page.goto(url);
+    await waitForFrame(page);
+    return page;
+  };
   for (let i = 0; i < LOADS; ++i) {
-    await open(page, server.url);
-    firstFrames.push(await page.evaluate(() => window.vostrel.firstFrameMs));
+    for (const [name, server] of i % 2 ? [['bare', bare], ['game', game]] : [['game', game], ['bare', bare]]) {
+      const page = await cold(server.url);
+      first[name].push(await page.evaluate(() => window.vostrel.firstFrameMs));
+      await page.close();
+    }
   }
-  const cdp = await page.createCDPSession();
-  await cdp.send('Performance.enable');
-  const taskSeconds = async () =>
-    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+
   const hz = 100;  // Linux clock ticks a second
+  const pid = browser.process().pid;
   for (let r = 0; r < RUNS; ++r) {
-    await open(page, server.url);
-    await sleep(500);
-    await page.mouse.click(391, 659);  // New Game
-    await sleep(1000);
-    const ticks0 = treeTicks(browser.process().pid), task0 = await taskSeconds();
-    const t0 = performance.now();
-    await sleep(WINDOW_S * 1000);
-    const seconds = (performance.now() - t0) / 1000;
-    cpuAll.push((100 * (treeTicks(browser.process().pid) - ticks0)) / hz / seconds);
-    cpuPage.push((100 * ((await taskSeconds()) - task0)) / seconds);
+    for (const [name, server] of [['game', game], ['bare', bare]]) {
+      const page = await cold(server.url);
+      if (name === 'game') {
+        await sleep(500);
+        await page.mouse.click(391, 659);  // New Game, which also lets the page make sound
+      }
+      await sleep(1000);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Performance.enable');
+      const taskSeconds = async () =>
+        (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+      const ticks0 = treeTicks(pid), task0 = await taskSeconds();
+      const t0 = performance.now();
+      await sleep(WINDOW_S * 1000);
+      const seconds = (performance.now() - t0) / 1000;
+      cpuAll[name].push((100 * (treeTicks(pid) - ticks0)) / hz / seconds);
+      cpuPage[name].push((100 * ((await taskSeconds()) - task0)) / seconds);
+      if (name === 'game') ahead = ahead.concat(await page.evaluate(() => window.vostrel.audioAhead || []));
+      await page.close();
+    }
   }
 } finally {
   await close();
-  server.close();
+  game.close();
+  bare.close();
 }
 
-console.log('| measurement | figure | target |');
-console.log('|---|---|---|');
-console.log(`| size of the page folder (${all.length} files) | ${(bytes / 1e6).toFixed(2)} MB (${(gzipped / 1e6).toFixed(2)} MB gzipped) | < 3 MB before compression |`);
-console.log(`| start of loading to the first frame, headless Chromium (median of ${LOADS}; range) | ${median(firstFrames).toFixed(0)} ms (${range(firstFrames)}) | |`);
-console.log(`| CPU of a running game, all Chromium processes (${RUNS} x ${WINDOW_S} s) | ${range(cpuAll)} % of one core | |`);
-console.log(`| CPU of a running game, the page's thread (${RUNS} x ${WINDOW_S} s) | ${range(cpuPage)} % of one core | |`);
+const ratio = (a, b) => {
+  const r = mmm(a).map((v, i) => v / mmm(b)[i]);
+  return r.map((v) => v.toFixed(2) + 'x').join(' / ');
+};
+const aheadMs = ahead.map((frames) => (1000 * frames) / 44100);
+const rows = [
+  ['page folder (files, plain / gzipped; fonts)', `${size.files} files, ${size.bytes.toLocaleString('en')} / ${size.gzipped.toLocaleString('en')} bytes; fonts ${size.fonts.toLocaleString('en')}`, '—', '—', 'fonts < 100 KB', size.fonts < 100000],
+  [`start of loading to the first frame, cold (${LOADS} loads each, in turns)`, fmt(first.game, 0, ' ms'), `bare page ${fmt(first.bare, 0, ' ms')}`, ratio(first.game, first.bare), '≤ 1.3x (median)', median(first.game) <= 1.3 * median(first.bare)],
+  [`processor time of a running game, sound on, every Chromium process (${RUNS} x ${WINDOW_S} s)`, fmt(cpuAll.game, 1, ' %'), `bare page ${fmt(cpuAll.bare, 1, ' %')}`, ratio(cpuAll.game, cpuAll.bare), '≤ 2x (median)', median(cpuAll.game) <= 2 * median(cpuAll.bare)],
+  [`the same, the page's own thread`, fmt(cpuPage.game, 1, ' %'), `bare page ${fmt(cpuPage.bare, 1, ' %')}`, ratio(cpuPage.game, cpuPage.bare), '', null],
+];
+if (aheadMs.length)
+  rows.push([`sound mixed ahead of the loudspeaker (${aheadMs.length} blocks)`, fmt(aheadMs, 1, ' ms'), 'the script processor before it: ≥ 23.2 ms', '', '≤ 23.2 ms', Math.max(...aheadMs) <= 23.3]);
+
+console.log('| figure (min / median / max) | measured | reference, same run | ratio | goal | met |');
+console.log('|---|---|---|---|---|---|');
+for (const [what, measured, ref, r, goal, met] of rows)
+  console.log(`| ${what} | ${measured} | ${ref} | ${r} | ${goal} | ${met === null ? '' : met ? 'yes' : 'no'} |`);
+if (jsonOut)
+  fs.writeFileSync(jsonOut, JSON.stringify({ size, first, cpuAll, cpuPage, aheadMs }, null, 1));

@@ -7,10 +7,12 @@
 
 namespace host {
 
+// The least form that shows the whole game.
+constexpr Size kLeastForm{800, 600};
+
 // The largest whole scale at which a screen (or viewport) of this size still holds an
 // 800 x 600 form, at least 1; the form gets the screen divided by it.
 inline int WholeScaleFor(const Size& screen) {
-    constexpr Size kLeastForm{800, 600};
     return std::max(1, std::min(screen.w / kLeastForm.w, screen.h / kLeastForm.h));
 }
 

@@ -67,24 +67,54 @@ export async function waitForFrame(page) {
     { timeout: 30000 });
 }
 
-// The game screen as the canvas holds it: { width, height, at(x, y) -> [r, g, b] }.
-export async function pixels(page) {
-  const { width, height, data } = await page.evaluate(() => {
+// The game screen as the canvas holds it, or a rectangle of it: { width, height, at(x, y) ->
+// [r, g, b] } in the screen's pixels. Read from a copy, so that the game's own canvas is never
+// read back (Chromium would say so in the console).
+export async function pixels(page, rect = null) {
+  const { x0, y0, width, height, data } = await page.evaluate((rect) => {
     const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const [x, y, w, h] = rect || [0, 0, c.width, c.height];
+    const copy = new OffscreenCanvas(w, h).getContext('2d', { willReadFrequently: true });
+    copy.drawImage(c, x, y, w, h, 0, 0, w, h);
+    const d = copy.getImageData(0, 0, w, h).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-    return { width: c.width, height: c.height, data: btoa(s) };
-  });
+    return { x0: x, y0: y, width: w, height: h, data: btoa(s) };
+  }, rect);
   const bytes = Buffer.from(data, 'base64');
   return {
     width,
     height,
     at(x, y) {
-      const i = 4 * (y * width + x);
+      const i = 4 * ((y - y0) * width + (x - x0));
       return [bytes[i], bytes[i + 1], bytes[i + 2]];
     },
   };
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+export const show = (p) => p.join(',');
+
+// Pixels in a box whose colour passes test.
+export function count(screen, x0, y0, x1, y1, test) {
+  let n = 0;
+  for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) if (test(screen.at(x, y))) n++;
+  return n;
+}
+
+// Every depth charge in the water, as the x,y of its cyan highlight: blue above and beside
+// it, the charge's dark band below.
+export function charges(screen) {
+  const found = [];
+  const blue = [0, 0, 255];
+  for (let y = 240; y < 640; ++y)
+    for (let x = 112; x < 912; ++x)
+      if (same(screen.at(x, y), [0, 255, 255]) && same(screen.at(x - 1, y), blue) &&
+          same(screen.at(x + 1, y), blue) && same(screen.at(x, y - 1), blue) &&
+          same(screen.at(x, y + 1), [0, 0, 128]))
+        found.push([x, y]);
+  return found;
+}
+

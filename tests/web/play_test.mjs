@@ -2,7 +2,7 @@
 // game from the button, a depth charge from the space bar, a name typed into the high-score
 // entry after a lost game, and the name still in the table after the page is reloaded.
 //   node play_test.mjs SITE_DIR [SCREENSHOT.png]
-import { serve, launch, open, waitForFrame, pixels, sleep } from './lib.mjs';
+import { serve, launch, open, waitForFrame, pixels, sleep, same, show, count, charges } from './lib.mjs';
 
 const [site, screenshot] = process.argv.slice(2);
 if (!site) {
@@ -14,30 +14,6 @@ let failures = 0;
 function check(what, ok, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ' (' + detail + ')' : ''}`);
   if (!ok) failures++;
-}
-
-const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
-const show = (p) => p.join(',');
-
-// Pixels in a box whose colour passes test.
-function count(screen, x0, y0, x1, y1, test) {
-  let n = 0;
-  for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) if (test(screen.at(x, y))) n++;
-  return n;
-}
-
-// Every depth charge in the water, as the x,y of its cyan highlight: blue above and beside
-// it, the charge's dark band below.
-function charges(screen) {
-  const found = [];
-  const blue = [0, 0, 255];
-  for (let y = 240; y < 640; ++y)
-    for (let x = 112; x < 912; ++x)
-      if (same(screen.at(x, y), [0, 255, 255]) && same(screen.at(x - 1, y), blue) &&
-          same(screen.at(x + 1, y), blue) && same(screen.at(x, y - 1), blue) &&
-          same(screen.at(x, y + 1), [0, 0, 128]))
-        found.push([x, y]);
-  return found;
 }
 
 // The table file, whichever letter case it was saved under.
@@ -60,7 +36,10 @@ const server = await serve(site);
 const { browser, close } = await launch();
 try {
   const page = await browser.newPage();
-  page.on('pageerror', (e) => console.log('page error:', e.message));
+  // Everything the console says of the game played whole, here, reloads included.
+  const complaints = [];
+  page.on('console', (m) => ['warning', 'error', 'assert'].includes(m.type()) && complaints.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => complaints.push(`page error: ${e.message}`));
   await page.setViewport({ width: 1024, height: 768 });
   await open(page, server.url);
   const first = await page.evaluate(() => window.vostrel);
@@ -77,21 +56,31 @@ try {
   check("the help panel's longest line keeps its right margin",
     count(help, 372, 308, 600, 322, (p) => !face(p)) > 100 && count(help, 622, 306, 629, 324, (p) => !face(p)) === 0);
 
-  // What stops the program shows on the page: here the game's code arrives broken.
-  const broken = await browser.newPage();
-  await broken.setRequestInterception(true);
-  broken.on('request', (r) =>
-    r.url().endsWith('.wasm') ? r.respond({ status: 200, contentType: 'application/wasm', body: 'not a program' })
-      : r.continue());
-  await open(broken, server.url);
-  const stopped = await broken.evaluate(() => ({
-    ...window.vostrel,
-    line: document.getElementById('line').textContent,
-    shown: getComputedStyle(document.getElementById('line')).display !== 'none',
-  }));
-  check('an error that stops the game is shown on the page', stopped.ended && stopped.shown &&
-    /stopped/.test(stopped.line), stopped.line);
-  await broken.close();
+  // Whatever stops the game from starting shows on the page, in words.
+  const cannotStart = [
+    ["the game's code arrives broken", 'vostrel.wasm', { status: 200, contentType: 'application/wasm', body: 'not a program' }, /stopped/],
+    ["the game's code is missing", 'vostrel.wasm', { status: 404, body: '' }, /stopped.*vostrel\.wasm: 404/],
+    ["the game's code comes broken under another type", 'vostrel.wasm', { status: 200, contentType: 'text/plain', body: 'x' }, /stopped/],
+    ["the page's script is missing", 'vostrel.js', { status: 404, body: '' }, /could not be loaded/],
+  ];
+  for (const [what, file, response, expected] of cannotStart) {
+    const broken = await browser.newPage();
+    // Past the service worker the first page installed, to the server.
+    await broken.setBypassServiceWorker(true);
+    await broken.setRequestInterception(true);
+    broken.on('request', (r) => (r.url().endsWith('/' + file) ? r.respond(response) : r.continue()));
+    await broken.goto(server.url);
+    await broken.waitForFunction(() => getComputedStyle(document.getElementById('line')).display !== 'none',
+      { timeout: 30000 }).catch(() => {});
+    const stopped = await broken.evaluate(() => ({
+      line: document.getElementById('line').textContent,
+      shown: getComputedStyle(document.getElementById('line')).display !== 'none',
+      canvas: getComputedStyle(document.getElementById('screen')).display !== 'none' && window.vostrel?.firstFrameMs != null,
+    }));
+    check(`${what}: the page says why the game stopped`, stopped.shown && !stopped.canvas && expected.test(stopped.line),
+      stopped.line);
+    await broken.close();
+  }
 
   // A big window enlarges the form by a whole factor; a smaller one then gets a form of its
   // own size with the game screen centred again, as a resized desktop window does.
@@ -247,6 +236,7 @@ try {
   await sleep(400);
   const end = await page.evaluate(() => ({ ...window.vostrel, line: document.getElementById('line').textContent }));
   check('Quit ends the game with a line saying so', end.ended && !end.error && /ended/.test(end.line), end.line);
+  check('no warning or error in the console in the whole game', complaints.length === 0, complaints.join(' | '));
 } finally {
   await close();
   server.close();

@@ -12,7 +12,7 @@ EM_JS(void, PageAudio, (int on), { Module.page.audio(!!on); });
 
 WebAudioOutput* current = nullptr;
 
-// The page asks in blocks of a few thousand frames; more than this means it was away.
+// The page asks for a block every 12 ms; more than this means it was away.
 constexpr double kSilentAfterMs = 250;
 
 }  // namespace

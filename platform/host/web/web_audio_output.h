@@ -1,8 +1,9 @@
 #pragma once
-// The loudspeaker end of the sound device in the browser: Web Audio pulls the project's own
-// mix, on the page's thread, once the page may play sound (after the player's first click or
-// key). Until then, and whenever the page stops asking, the sounds move on silently with the
-// clock, so the game runs the same, only unheard.
+// The loudspeaker end of the sound device in the browser: the page's audio worklet asks for
+// the project's own mix a block at a time, mixed here on the page's thread, once the page may
+// play sound (after the player's first click, key or touch). Until then, and whenever the page
+// stops asking, the sounds move on silently with the clock, so the game runs the same, only
+// unheard.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 
@@ -10,7 +11,7 @@ namespace {
 
 // The page's side (web/vostrel-page.js) keeps its functions on Module.page.
 EM_JS(void, PageSetTitle, (const char* title), { Module.page.setTitle(UTF8ToString(title)); });
-EM_JS(void, PageSetCanvas, (int w, int h, int scale), { Module.page.setCanvas(w, h, scale); });
+EM_JS(void, PageSetCanvas, (int w, int h, double scale), { Module.page.setCanvas(w, h, scale); });
 EM_JS(void, PagePut, (const void* rgba, int x, int y, int w, int h),
       { Module.page.put(rgba, x, y, w, h); });
 EM_JS(void, PageFirstFrame, (), { Module.page.firstFrame(); });
@@ -18,6 +19,7 @@ EM_JS(void, PageSetCursor, (int shape), { Module.page.setCursor(shape); });
 EM_JS(void, PageTextInput, (int on), { Module.page.textInput(!!on); });
 EM_JS(void, PageLine, (const char* text, int error),
       { Module.page.showLine(UTF8ToString(text), !!error); });
+EM_JS(void, PageAnnounce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
 EM_JS(int, PageViewportWidth, (), { return Module.page.viewport()[0]; });
 EM_JS(int, PageViewportHeight, (), { return Module.page.viewport()[1]; });
 
@@ -63,8 +65,18 @@ void WebHost::ShowWindow(const std::string& title, const Size& size, const Bitma
 
 Size WebHost::Maximize() {
     maximized_ = true;
-    scale_ = WholeScaleFor(viewport_);
-    window_ = {std::max(viewport_.w / scale_, 1), std::max(viewport_.h / scale_, 1)};
+    if (viewport_.w >= kLeastForm.w && viewport_.h >= kLeastForm.h) {
+        const int whole = WholeScaleFor(viewport_);
+        scale_ = whole;
+        window_ = {viewport_.w / whole, viewport_.h / whole};
+    } else {
+        // Too small for the whole game at one to one: the least form, widened or heightened to
+        // the viewport's shape, shown scaled down to fit.
+        scale_ = std::min(static_cast<double>(std::max(viewport_.w, 1)) / kLeastForm.w,
+                          static_cast<double>(std::max(viewport_.h, 1)) / kLeastForm.h);
+        window_ = {std::max(static_cast<int>(std::lround(viewport_.w / scale_)), kLeastForm.w),
+                   std::max(static_cast<int>(std::lround(viewport_.h / scale_)), kLeastForm.h)};
+    }
     presented_ = {};  // the canvas is set up again at the next frame
     return window_;
 }
@@ -82,8 +94,13 @@ void WebHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
         const int x1 = std::min(d.x + d.w, size.w), y1 = std::min(d.y + d.h, size.h);
         if (x1 <= x0 || y1 <= y0) return;
         const int w = x1 - x0, h = y1 - y0;
-        rgba_.resize(static_cast<std::size_t>(w) * h);
-        std::uint32_t* out = rgba_.data();
+        const std::size_t n = static_cast<std::size_t>(w) * h;
+        // Every pixel is written below: the first frame's 3 MB are not cleared first.
+        if (rgbaSize_ < n) {
+            rgba_.reset(new std::uint32_t[n]);
+            rgbaSize_ = n;
+        }
+        std::uint32_t* out = rgba_.get();
         for (int y = y0; y < y1; ++y) {
             const std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * size.w;
             // 0x00RRGGBB to the bytes R, G, B, A of a little-endian canvas image.
@@ -92,7 +109,7 @@ void WebHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
                 *out++ = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
             }
         }
-        PagePut(rgba_.data(), x0, y0, w, h);
+        PagePut(rgba_.get(), x0, y0, w, h);
     };
     if (whole) {
         put({0, 0, size.w, size.h});
@@ -122,5 +139,7 @@ void WebHost::StopTextInput() {
 }
 
 void ShowPageLine(const std::string& text, bool error) { PageLine(text.c_str(), error ? 1 : 0); }
+
+void AnnounceOnPage(const std::string& text) { PageAnnounce(text.c_str()); }
 
 }  // namespace host

@@ -4,8 +4,8 @@
 // callback), so nothing here ever waits. Built only for WebAssembly; the page's side is
 // web/vostrel-page.js.
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/host/posted_events.h"
 #include "platform/host/whole_scale.h"
@@ -34,7 +34,8 @@ class WebHost : public Host {
 
     // Titles the page; the canvas takes the size until the window is maximized.
     void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
-    // The window becomes the viewport: the form gets the viewport divided by the whole scale.
+    // The window becomes the viewport: the form gets the viewport divided by the whole scale,
+    // or, in a viewport too small for the whole game, is scaled down to fit it.
     Size Maximize() override;
     bool ShowsFrames() const override { return true; }
     // Copies the dirty rectangles (everything after a size change) onto the canvas.
@@ -51,15 +52,19 @@ class WebHost : public Host {
     bool shown_ = false;
     bool maximized_ = false;
     Size viewport_;
-    Size window_;     // in the form's pixels
-    Size presented_;  // the frame size the canvas last showed
-    int scale_ = 1;
+    Size window_;       // in the form's pixels
+    Size presented_;    // the frame size the canvas last showed
+    double scale_ = 1;  // whole, or below 1 for a viewport smaller than the least form
     std::optional<CursorShape> cursor_;
-    std::vector<std::uint32_t> rgba_;  // one rectangle at a time, in the canvas's byte order
+    std::unique_ptr<std::uint32_t[]> rgba_;  // one rectangle at a time, in the canvas's byte order
+    std::size_t rgbaSize_ = 0;
     bool traceFirstFrame_ = true;
 };
 
 // Shows a line on the page instead of the game: why it could not start, or that it ended.
 void ShowPageLine(const std::string& text, bool error);
+
+// Tells a screen reader on the page (its live status) what the game now says.
+void AnnounceOnPage(const std::string& text);
 
 }  // namespace host
