@@ -12,6 +12,7 @@ TEST=(
   git nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev
+  openbox mutter dbus-daemon wmctrl valgrind
   dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db
   emscripten node-acorn nodejs chromium woff2
 )
