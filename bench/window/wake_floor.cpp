@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     want.samples = 512;
     want.callback = Silence;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device =
-        sound ? SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0) : 0;
+    const SDL_AudioDeviceID device = sound ? SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0) : 0;
     if (sound && device == 0) return 1;
     if (sound) SDL_PauseAudioDevice(device, 0);
 #if defined(__linux__)
