@@ -29,7 +29,7 @@ beside a yardstick in the same run:
              [--floor build-bench/bench/window/wake_floor] [--wm NAME ...]
              [--first-frames N] [--windows N] [--window SECONDS] [--sim-minutes M]
              [--sim-runs N] [--keep DIR] [--first-frame-instructions] [--sim-instructions]
-             [--sim-only | --first-frame-only]
+             [--sim-only | --first-frame-only | --cpu-only [--runs MODE:SCREEN:MANAGER,...]]
 
 Prints progress on stderr and writes every figure (all samples, and their medians) as JSON.
 With --first-frame-only it exits with status 1 when the game's median first frame under a
@@ -432,6 +432,10 @@ def main():
                     help="also count vostrel-sim's instructions through the long script (callgrind)")
     ap.add_argument("--first-frame-only", action="store_true",
                     help="only the first frames (with the bare window in turn, if given)")
+    ap.add_argument("--cpu-only", action="store_true",
+                    help="only the processor time runs (with the floor beside them, if given)")
+    ap.add_argument("--runs", metavar="MODE:SCREEN:MANAGER",
+                    help="only these processor time runs, comma-separated (game:3840x2160:none)")
     a = ap.parse_args()
     if a.wm is None:
         a.wm = available_managers()
@@ -494,7 +498,7 @@ def first_frames(a, x, work, manager):
 
 def run(a, work, out):
     out["first_frame_ms"] = {}
-    for manager in [None] + a.wm:
+    for manager in [] if a.cpu_only else [None] + a.wm:
         with XServer(work, "1024x768", manager) as x:
             log(f"X server {x.display}, {manager or 'no window manager'}: first frames")
             out["first_frame_ms"][manager or "none"] = first_frames(a, x, work, manager)
@@ -512,15 +516,19 @@ def run(a, work, out):
         return
 
     out["cpu"] = []
+    chosen = a.runs.split(",") if a.runs else None
     for mode, screen, manager, scale in CPU_RUNS:
         if manager and manager not in a.wm:
+            continue
+        if chosen and f"{mode}:{screen}:{manager or 'none'}" not in chosen:
             continue
         with XServer(work, screen, manager) as x:
             log(f"X server {x.display} {screen}, {manager or 'no window manager'}: {mode}, "
                 f"scale {scale}, {a.windows} x {a.window:g} s")
             out["cpu"].append(cpu_run(a, x, work, mode, screen, manager, scale, out))
 
-    run_sim(a, work, out)
+    if not a.cpu_only:
+        run_sim(a, work, out)
 
 
 def cpu_run(a, x, work, mode, screen, manager, scale, out):
