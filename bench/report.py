@@ -112,7 +112,7 @@ def main():
     for period in (512, 4096):
         mix = spread([b["core%"] / 100 for b in sound.get(f"MixOneSecond/{period}", [])])
         row(f"Mixing all 13 sounds at once, {period}-frame periods: processor time per second "
-            "of sound", mix, "{:.5f}x", reference="real time", ratio=mix, goal="≤ 0.001x",
+            "of sound", mix, "{:.5f}x", reference="real time", goal="≤ 0.001x",
             met=mix and mix[1] <= 0.001)
 
     # audio_latency's runs, beside the mixer's figures.
