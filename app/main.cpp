@@ -1,4 +1,5 @@
 // vostrel: the game in its real window, with its real sound.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -23,12 +24,26 @@ constexpr const char* kTitle = "Vostrel";
 constexpr int kMaxScale = 8;
 
 const char kUsage[] =
-    "usage: vostrel [--scale N]\n"
-    "  --scale N   enlarge the picture N times (1 to 8); by default the largest whole\n"
-    "              factor for which the screen still holds 800 x 600 pixels of it\n"
-    "  --help      show this and exit\n"
-    "  --version   show the version and exit\n"
-    "The high scores are kept in Vostrel.qwe in the current directory.\n";
+    "Usage: vostrel [OPTION]...\n"
+    "Sink the submarines with depth charges: an arcade game in one window.\n"
+    "\n"
+    "  --scale N    enlarge the picture N times (1 to 8); by default the largest whole\n"
+    "               factor for which the screen still holds 800 x 600 pixels of it\n"
+    "  --help       display this help and exit\n"
+    "  --version    output version information and exit\n"
+    "\n"
+    "The high scores are kept in the current directory: the table is read as\n"
+    "Vostrel.qwe (in any letter case), and a first save writes vostrel.qwe.\n"
+    "The desktop menu starts the game through vostrel-launcher, which runs it in\n"
+    "${XDG_DATA_HOME:-~/.local/share}/vostrel, so that the scores are kept there.\n"
+    "The game needs a sound device; SDL_AUDIODRIVER=dummy plays it silently without one.\n";
+
+const char kVersion[] = "vostrel " VOSTREL_VERSION
+                        "\n"
+                        "Copyright (C) 2026 The Vostrel II authors\n"
+                        "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                        "This is free software: you are free to change and redistribute it.\n"
+                        "There is NO WARRANTY, to the extent permitted by law.\n";
 
 struct Options {
     int scale = 0;  // 0: chosen from the screen
@@ -36,7 +51,20 @@ struct Options {
     int status = 0;
 };
 
-// The program's own few options; anything else is named back and ends the program.
+// --help and --version succeed only if what they print arrived: a full disk or a closed pipe
+// is an error, as for any command.
+Options Print(const char* text) {
+    Options o;
+    o.exit = true;
+    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) == EOF) {
+        std::fprintf(stderr, "vostrel: write error: %s\n", std::strerror(errno));
+        o.status = 1;
+    }
+    return o;
+}
+
+// The program's own few options, in the GNU way: "--" ends them, and the game takes no other
+// arguments. Anything else is named back and ends the program.
 Options ParseArguments(int argc, char** argv) {
     Options o;
     auto refuse = [&](const std::string& message) {
@@ -45,18 +73,16 @@ Options ParseArguments(int argc, char** argv) {
         o.status = 2;
         return o;
     };
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            o.exit = true;
-            return o;
+        if (!options) return refuse("unexpected argument '" + arg + "'");
+        if (arg == "--") {
+            options = false;
+            continue;
         }
-        if (arg == "--version") {
-            std::printf("vostrel %s\n", VOSTREL_VERSION);
-            o.exit = true;
-            return o;
-        }
+        if (arg == "--help") return Print(kUsage);
+        if (arg == "--version") return Print(kVersion);
         if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
             std::string value;
             if (arg == "--scale") {

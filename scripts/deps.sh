@@ -13,7 +13,7 @@ TEST=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev
   openbox mutter dbus-daemon wmctrl valgrind
-  dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db
+  dpkg-dev debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db
   emscripten node-acorn nodejs chromium woff2
 )
 

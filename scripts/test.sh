@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs every test: the unit and scenario
 # tests, the real window under Xvfb, the browser build in headless Chromium, the Debian package
-# and its checks, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# bounded fuzz runs.
+# (built twice, checked, installed and removed), the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -17,7 +17,7 @@ echo "== browser"
 JOBS=$JOBS tests/web/run.sh
 
 echo "== package"
-scripts/package.sh
+JOBS=$JOBS tests/package/package_test.sh
 
 echo "== sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=OFF >/dev/null

@@ -69,6 +69,9 @@ int WriteArrays(const char* cppPath, const std::vector<Resource>& resources) {
 
 int WriteAssembly(const char* sPath, const char* cppPath, const std::vector<Resource>& resources) {
     std::ofstream s(sPath), cpp(cppPath);
+    // Data only, so as fit for control-flow protection as the code it is linked with: without
+    // the mark the linker would take the protection off the whole program.
+    s << "#ifdef __CET__\n#include <cet.h>\n#endif\n";
     s << "  .section .rodata\n";
     for (std::size_t n = 0; n < resources.size(); ++n) {
         s << "  .balign 16\n  .global vostrel_res_" << n << "\nvostrel_res_" << n << ":\n"

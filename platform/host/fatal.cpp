@@ -60,7 +60,8 @@ void EndOnSignals() {
 }  // namespace
 
 void ShowFatalError(const std::string& title, const std::string& text, bool displayOpened) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    // Standard error names the program as a command does, whatever the box's title.
+    std::fprintf(stderr, "vostrel: %s\n", text.c_str());
     std::fflush(stderr);
     // The box would need the display that just failed; SDL would only fork a child to find out.
     if (!displayOpened) return;

@@ -1,8 +1,10 @@
 #include "platform/host/sdl_audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace host {
 
@@ -17,10 +19,36 @@ constexpr Uint16 kPeriodFrames = 512;
 // much silence, so that what is dropped is silence: 5.8 ms, the wait for the next period that
 // a device that never rests has on average.
 constexpr std::size_t kLeadInFrames = 256;
+
+// ALSA writes each step of a failed open to standard error ("ALSA lib ..." lines, eight where
+// there is no sound card); the game says itself what failed. Its library is loaded by SDL's
+// ALSA driver only, and only then is it asked to keep quiet.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || SDL_strcmp(driver, "alsa") != 0) return;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(IgnoreAlsaError);
+    dlclose(alsa);
+}
+
+std::nullptr_t NoDevice() {
+    std::fprintf(stderr,
+                 "vostrel: no sound device (%s); SDL_AUDIODRIVER=dummy plays the game silently\n",
+                 SDL_GetError());
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return NoDevice();
+    QuietAlsa();
     std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput());
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(ds::kMixRate);
@@ -32,6 +60,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {
     SDL_AudioSpec have{};
     out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (out->device_ == 0) {
+        NoDevice();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -72,6 +72,22 @@ void RefuseInvisibleDisplay() {
     throw rtl::Exception("Cannot open the display: " + reason);
 }
 
+// Without XDG_RUNTIME_DIR a Wayland client finds no compositor unless WAYLAND_DISPLAY is a
+// full path, and the Wayland library then says so on standard error, after the X display
+// has already failed or before it is tried. SDL is asked for its other drivers only.
+void LeaveOutWaylandWhereItCannotConnect() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((runtime && *runtime) || (wayland && *wayland == '/')) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (SDL_strcmp(name, "wayland") == 0) continue;
+        drivers += (drivers.empty() ? "" : ",") + std::string(name);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 int ScaleFor(int requested) {
     if (requested > 0) return requested;
     SDL_Rect screen{0, 0, 0, 0};
@@ -85,6 +101,7 @@ SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
     // A click that activates the window is also a click: the first shot at the sky counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    LeaveOutWaylandWhereItCannotConnect();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         FailSdl("Cannot open the display");
     RefuseInvisibleDisplay();

@@ -136,8 +136,8 @@ std::uint32_t Crc(const std::uint8_t* p, std::size_t n) {
 }
 
 struct DecodedPng {
-    std::uint32_t width = 0, height = 0;
-    std::vector<std::uint8_t> raw;  // per row: filter byte, then RGB
+    std::uint32_t width = 0, height = 0, channels = 0;
+    std::vector<std::uint8_t> raw;  // per row: filter byte, then RGB or RGBA
     std::size_t compressedBytes = 0;
 };
 
@@ -172,9 +172,10 @@ DecodedPng ReadPng(const std::vector<std::uint8_t>& png) {
     out.height = BE32(ihdr, 4);
     out.compressedBytes = zlib.size();
     EXPECT_EQ(ihdr[8], 8);  // bits per channel
-    EXPECT_EQ(ihdr[9], 2);  // RGB
+    EXPECT_TRUE(ihdr[9] == 2 || ihdr[9] == 6) << "colour type " << int(ihdr[9]);  // RGB, RGBA
+    out.channels = ihdr[9] == 6 ? 4 : 3;
     // One byte more than the rows need, so that data longer than the picture shows.
-    uLongf size = (1 + 3 * static_cast<uLongf>(out.width)) * out.height + 1;
+    uLongf size = (1 + out.channels * static_cast<uLongf>(out.width)) * out.height + 1;
     out.raw.resize(size);
     EXPECT_EQ(uncompress(out.raw.data(), &size, zlib.data(), zlib.size()), Z_OK);
     out.raw.resize(size);
@@ -184,6 +185,7 @@ DecodedPng ReadPng(const std::vector<std::uint8_t>& png) {
 void ExpectEnlarged(const DecodedPng& png, const pixmap::Pixmap& map, int scale) {
     ASSERT_EQ(png.width, static_cast<std::uint32_t>(map.width * scale));
     ASSERT_EQ(png.height, static_cast<std::uint32_t>(map.height * scale));
+    ASSERT_EQ(png.channels, 3u);
     const std::size_t stride = 1 + 3 * png.width;
     ASSERT_EQ(png.raw.size(), stride * png.height);
     for (std::uint32_t y = 0; y < png.height; ++y) {
@@ -214,34 +216,31 @@ TEST(PngWriter, CompressesALargeImage) {
     ExpectEnlarged(png, map, 8);
 }
 
-// In-between sizes (the 48-pixel icon from a 32-pixel map) average the pixels under each
-// output pixel by area. A 2 x 2 map scaled 3/2: the corners keep their colour, the edges
-// between two colours get their mean, the centre the mean of all four.
-TEST(PngWriter, FractionalScaleAveragesByArea) {
-    auto map = pixmap::Parse("pixmap 2 2 24\nk 000000\nw FCFCFC\nR FC0000\nb 0000FC\n---\nkw\nRb\n",
-                             "quad");
-    auto png = ReadPng(pixmap::EncodePng(map, 3, 2));
-    ASSERT_EQ(png.width, 3u);
-    ASSERT_EQ(png.height, 3u);
-    auto at = [&](int x, int y) {
-        const std::uint8_t* p = &png.raw[y * 10 + 1 + 3 * x];
-        return std::uint32_t(p[0] << 16 | p[1] << 8 | p[2]);
-    };
-    const struct {
-        int x, y;
-        std::uint32_t rgb;
-    } cases[] = {
-        {0, 0, 0x000000}, {2, 0, 0xFCFCFC}, {0, 2, 0xFC0000}, {2, 2, 0x0000FC},
-        {1, 0, 0x7E7E7E}, {0, 1, 0x7E0000}, {2, 1, 0x7E7EFC}, {1, 1, 0x7E3F7E},
-    };
-    for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.rgb) << c.x << "," << c.y;
+// The desktop's icons: the see-through colour (the bottom-left pixel's) becomes transparent,
+// every other colour stays as it is, opaque, in every pixel of the enlarged square.
+TEST(PngWriter, SeeThroughColourBecomesTransparent) {
+    auto map =
+        pixmap::Parse("pixmap 3 2 24\nm FF00FF\nk 000000\nR FF0000\n---\nkmR\nmRm\n", "mark");
+    auto png = ReadPng(pixmap::EncodePng(map, 2, true));
+    ASSERT_EQ(png.width, 6u);
+    ASSERT_EQ(png.height, 4u);
+    ASSERT_EQ(png.channels, 4u);
+    ASSERT_EQ(png.raw.size(), (1 + 4 * 6u) * 4);
+    for (std::uint32_t y = 0; y < 4; ++y) {
+        for (std::uint32_t x = 0; x < 6; ++x) {
+            const std::uint8_t* p = &png.raw[y * 25 + 1 + 4 * x];
+            const std::uint32_t want = map.ColorAt(x / 2, y / 2);
+            EXPECT_EQ(std::uint32_t(p[0] << 16 | p[1] << 8 | p[2]), want) << x << "," << y;
+            EXPECT_EQ(p[3], want == 0xFF00FF ? 0 : 255) << x << "," << y;
+        }
+    }
 }
 
-TEST(PngWriter, RefusesScalesThatGiveNoWholeSide) {
-    auto map = Fixture(4);  // 7 x 4
+TEST(PngWriter, RefusesAScaleBelowOne) {
+    auto map = Fixture(4);
     EXPECT_THROW(pixmap::EncodePng(map, 0), std::invalid_argument);
-    EXPECT_THROW(pixmap::EncodePng(map, 3, 2), std::invalid_argument);
-    EXPECT_NO_THROW(pixmap::EncodePng(map, 1, 1));
+    EXPECT_THROW(pixmap::EncodePng(map, -2, true), std::invalid_argument);
+    EXPECT_NO_THROW(pixmap::EncodePng(map, 1));
 }
 
 }  // namespace

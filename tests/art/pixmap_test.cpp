@@ -147,9 +147,9 @@ TEST_F(PixmapTool, WritesBmpAndEnlargedPng) {
     auto in = Write("Good.txt", "pixmap 2 2 1\nk 000000\n. FFFFFF\n---\nk.\n.k\n");
     std::string err;
     auto bmp = dir_ / "Good.bmp", png = dir_ / "Good.png";
-    auto half = dir_ / "Half.png";
-    ASSERT_EQ(Run(in.string() + " " + bmp.string() + " --png 3 " + png.string() + " --png 3/2 " +
-                      half.string(),
+    auto twice = dir_ / "Twice.png";
+    ASSERT_EQ(Run(in.string() + " " + bmp.string() + " --png 3 " + png.string() +
+                      " --see-through --png 2 " + twice.string(),
                   err),
               0)
         << err;
@@ -165,7 +165,7 @@ TEST_F(PixmapTool, WritesBmpAndEnlargedPng) {
         return std::pair(be(16), be(20));
     };
     EXPECT_EQ(sides(png), std::pair(6, 6));
-    EXPECT_EQ(sides(half), std::pair(3, 3));
+    EXPECT_EQ(sides(twice), std::pair(4, 4));
 }
 
 TEST_F(PixmapTool, MalformedMapExitsWithTwoAndNamesFileAndLine) {
@@ -183,7 +183,7 @@ TEST_F(PixmapTool, BadUsageExitsWithTwo) {
     EXPECT_EQ(Run(in.string() + " x.bmp --png 0 x.png", err), 2);
     EXPECT_EQ(Run(in.string() + " x.bmp --png 2", err), 2);
     EXPECT_EQ(Run(in.string() + " x.bmp --png 3/ x.png", err), 2);
-    EXPECT_EQ(Run(in.string() + " x.bmp --png 5/4 x.png", err), 2);  // no whole side
+    EXPECT_EQ(Run(in.string() + " x.bmp --png 3/2 x.png", err), 2);  // only whole enlargements
 }
 
 TEST_F(PixmapTool, MissingInputExitsWithOne) {

@@ -24,6 +24,7 @@ CASES=(
   "vostrel.qwe||vostrel.qwe|"
   "Vostrel.qwe vostrel.qwe||Vostrel.qwe|vostrel.qwe"
   "Vostrel.qwe|xdg|Vostrel.qwe|"
+  "Vostrel.qwe|reldata|Vostrel.qwe|"
   "||"
 )
 n=0
@@ -35,14 +36,19 @@ for case in "${CASES[@]}"; do
   for f in $before; do echo "$f" >"$home/$f"; done
   data=$home/.local/share/vostrel
   env_xdg=()
-  if [[ -n $xdg ]]; then data=$home/$xdg/vostrel; env_xdg=(XDG_DATA_HOME="$home/$xdg"); fi
-  out=$(cd / && env -u XDG_DATA_HOME HOME="$home" "${env_xdg[@]}" "$ROOT/fake/vostrel-launcher" --scale 2)
+  # A relative XDG_DATA_HOME is ignored: the game runs in the default folder, not below the
+  # directory the launcher was started from.
+  if [[ $xdg == reldata ]]; then env_xdg=(XDG_DATA_HOME=reldata); elif [[ -n $xdg ]]; then
+    data=$home/$xdg/vostrel
+    env_xdg=(XDG_DATA_HOME="$home/$xdg")
+  fi
+  out=$(cd "$home" && env -u XDG_DATA_HOME HOME="$home" "${env_xdg[@]}" "$ROOT/fake/vostrel-launcher" --scale 2)
   what="home [$before] xdg [$xdg]"
   [[ $out == "ran in $data with --scale 2" ]] && ok "$what: runs in $data" || no "$what: $out"
   got=$(cd "$data" && ls -A | tr '\n' ' ' | sed 's/ $//')
   [[ $got == "$after" ]] && ok "$what: data folder holds [$after]" || no "$what: data folder holds [$got]"
   got=$(cd "$home" && ls | tr '\n' ' ' | sed 's/ $//')
-  [[ $got == "$left" || ($got == "$xdg" && -z $left) ]] && ok "$what: home keeps [$left]" ||
+  [[ $got == "$left" || ($got == "$xdg" && -z $left && $xdg != reldata) ]] && ok "$what: home keeps [$left]" ||
     no "$what: home keeps [$got]"
 done
 # Once only: a table made at home later stays there beside the one in the data folder.

@@ -1,6 +1,6 @@
 // Build-time tool: turns a text pixel map into a Windows BMP file, and optionally into
-// enlarged PNG copies for the desktop.
-//   vostrel-pixmap IN.txt OUT.bmp [--png SCALE[/DIVISOR] OUT.png]...
+// enlarged PNG copies for the desktop, see-through where the picture is.
+//   vostrel-pixmap IN.txt OUT.bmp [--see-through] [--png SCALE OUT.png]...
 // Exit status: 0 done, 1 a file could not be read or written, 2 bad usage or a malformed map.
 // The map format is described in pixmap.h and in assets/art/README.md.
 #include <fstream>
@@ -22,7 +22,7 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 int Usage() {
-    std::cerr << "usage: vostrel-pixmap IN.txt OUT.bmp [--png SCALE[/DIVISOR] OUT.png]...\n";
+    std::cerr << "usage: vostrel-pixmap IN.txt OUT.bmp [--see-through] [--png SCALE OUT.png]...\n";
     return 2;
 }
 
@@ -32,28 +32,28 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string in = argv[1], bmp = argv[2];
     struct Png {
-        int num, den;
+        int scale;
         std::string path;
     };
     std::vector<Png> pngs;
-    for (int i = 3; i < argc; i += 3) {
-        if (std::string(argv[i]) != "--png" || i + 2 >= argc) return Usage();
-        // SCALE: a whole number, or a fraction such as 3/2 for in-between icon sizes.
-        const std::string scale = argv[i + 1];
-        const std::size_t slash = scale.find('/');
-        auto number = [](const std::string& text, int& out) {
-            try {
-                std::size_t used = 0;
-                out = std::stoi(text, &used);
-                return used == text.size() && out >= 1 && out <= 64;
-            } catch (const std::exception&) {
-                return false;
-            }
-        };
-        Png png{0, 1, argv[i + 2]};
-        if (!number(scale.substr(0, slash), png.num)) return Usage();
-        if (slash != std::string::npos && !number(scale.substr(slash + 1), png.den)) return Usage();
+    bool seeThrough = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--see-through") {
+            seeThrough = true;
+            continue;
+        }
+        if (arg != "--png" || i + 2 >= argc) return Usage();
+        Png png{0, argv[i + 2]};
+        try {
+            std::size_t used = 0;
+            png.scale = std::stoi(argv[i + 1], &used);
+            if (argv[i + 1][used] != '\0' || png.scale < 1 || png.scale > 64) return Usage();
+        } catch (const std::exception&) {
+            return Usage();
+        }
         pngs.push_back(png);
+        i += 2;
     }
 
     std::ifstream file(in, std::ios::binary);
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     for (const Png& png : pngs) {
         std::vector<std::uint8_t> bytes;
         try {
-            bytes = pixmap::EncodePng(map, png.num, png.den);
+            bytes = pixmap::EncodePng(map, png.scale, seeThrough);
         } catch (const std::invalid_argument& e) {
             std::cerr << "vostrel-pixmap: " << in << ": " << e.what() << "\n";
             return 2;

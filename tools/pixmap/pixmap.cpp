@@ -184,49 +184,22 @@ std::vector<std::uint8_t> EncodeBmp(const Pixmap& map) {
                            .palette = map.colors});
 }
 
-namespace {
+std::vector<std::uint8_t> EncodePng(const Pixmap& map, int scale, bool seeThrough) {
+    if (scale < 1) throw std::invalid_argument("PNG scale must be positive");
+    const std::uint32_t width = map.width * scale, height = map.height * scale;
+    const std::uint32_t clear = map.ColorAt(0, map.height - 1);
+    const std::uint32_t channels = seeThrough ? 4 : 3;
 
-// The colour of output pixel (x, y) of a copy enlarged num/den times. Along each axis output
-// pixel x covers source units [x*den, (x+1)*den) of 1/num pixel; the source pixels under it
-// are averaged by area, which for den 1 is the one pixel it repeats.
-std::uint32_t SampleAt(const Pixmap& map, std::uint32_t num, std::uint32_t den, std::uint32_t x,
-                       std::uint32_t y) {
-    if (den == 1) return map.ColorAt(x / num, y / num);
-    auto overlap = [&](std::uint32_t src, std::uint32_t out) -> std::uint64_t {
-        return std::min((src + 1) * num, (out + 1) * den) - std::max(src * num, out * den);
-    };
-    std::uint64_t sum[3] = {0, 0, 0}, total = 0;
-    for (std::uint32_t sy = y * den / num; sy * num < (y + 1) * den; ++sy) {
-        for (std::uint32_t sx = x * den / num; sx * num < (x + 1) * den; ++sx) {
-            const std::uint64_t weight = overlap(sx, x) * overlap(sy, y);
-            const std::uint32_t rgb = map.ColorAt(sx, sy);
-            for (int c = 0; c < 3; ++c) sum[c] += weight * ((rgb >> (16 - 8 * c)) & 0xFF);
-            total += weight;
-        }
-    }
-    std::uint32_t rgb = 0;
-    for (int c = 0; c < 3; ++c)
-        rgb |= static_cast<std::uint32_t>((sum[c] + total / 2) / total) << (16 - 8 * c);
-    return rgb;
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> EncodePng(const Pixmap& map, int num, int den) {
-    if (num < 1 || den < 1) throw std::invalid_argument("PNG scale must be positive");
-    if (map.width * num % den != 0 || map.height * num % den != 0)
-        throw std::invalid_argument("PNG scale must give whole sides");
-    const std::uint32_t width = map.width * num / den, height = map.height * num / den;
-
-    std::vector<std::uint8_t> raw;  // filter byte 0, then RGB triples, per row
-    raw.reserve((1 + width * 3) * height);
+    std::vector<std::uint8_t> raw;  // filter byte 0, then the pixels, per row
+    raw.reserve((1 + width * channels) * height);
     for (std::uint32_t y = 0; y < height; ++y) {
         raw.push_back(0);
         for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint32_t rgb = SampleAt(map, num, den, x, y);
+            const std::uint32_t rgb = map.ColorAt(x / scale, y / scale);
             raw.push_back((rgb >> 16) & 0xFF);
             raw.push_back((rgb >> 8) & 0xFF);
             raw.push_back(rgb & 0xFF);
+            if (seeThrough) raw.push_back(rgb == clear ? 0 : 0xFF);
         }
     }
 
@@ -240,7 +213,8 @@ std::vector<std::uint8_t> EncodePng(const Pixmap& map, int num, int den) {
     std::vector<std::uint8_t> ihdr;
     PutBE32(ihdr, width);
     PutBE32(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits per channel, RGB, no interlace
+    // 8 bits per channel, RGB (2) or RGBA (6), no interlace
+    ihdr.insert(ihdr.end(), {8, static_cast<std::uint8_t>(seeThrough ? 6 : 2), 0, 0, 0});
     PutChunk(out, "IHDR", ihdr);
     PutChunk(out, "IDAT", zlib);
     PutChunk(out, "IEND", {});

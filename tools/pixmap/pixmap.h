@@ -49,9 +49,10 @@ Pixmap Parse(std::string_view text, const std::string& file);
 // at the paletted depths, then bottom-up rows padded to 4 bytes.
 std::vector<std::uint8_t> EncodeBmp(const Pixmap& map);
 
-// An 8-bit RGB PNG of the map scaled num/den times, compressed with zlib. A whole scale
-// (den 1) repeats each pixel as a square; any other averages the pixels by area. Throws
-// std::invalid_argument unless num and den are positive and both sides come out whole.
-std::vector<std::uint8_t> EncodePng(const Pixmap& map, int num, int den = 1);
+// An 8-bit PNG of the map enlarged scale times, each pixel a square, compressed with zlib:
+// RGB, or with seeThrough RGBA where the see-through colour (the bottom-left pixel's) is fully
+// transparent and every other colour opaque. Throws std::invalid_argument unless scale is
+// positive.
+std::vector<std::uint8_t> EncodePng(const Pixmap& map, int scale, bool seeThrough = false);
 
 }  // namespace pixmap

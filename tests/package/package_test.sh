@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The Debian package as a packager and a player meet it: built and checked by
+# scripts/package.sh, built again from another path into the same bytes, then installed,
+# started, checked for its hardening where it lies, and removed without a trace.
+#   tests/package/package_test.sh [OUT]   (build-deb)
+# Run as root (or with sudo): it installs the package and removes it again.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+OUT=$(realpath -m "${1:-build-deb}")
+SUDO=()
+[[ $(id -u) -ne 0 ]] && SUDO=(sudo)
+fail() { echo "FAIL: $*"; exit 1; }
+status() { dpkg-query -W -f='${db:Status-Abbrev}' vostrel 2>/dev/null || true; }
+[[ $(status) == ii* ]] && fail "vostrel is installed already: this test installs and removes it"
+
+scripts/package.sh "$OUT"
+echo "== the same package from another path"
+scripts/package.sh --no-checks "$OUT/again" "$OUT/again/another/path/to/the/source"
+for deb in "$OUT"/vostrel*.deb; do
+  again=$OUT/again/$(basename "$deb")
+  [[ -f $again ]] || fail "the second build made no $(basename "$deb")"
+  read -r sum _ < <(sha256sum "$deb")
+  read -r sum_again _ < <(sha256sum "$again")
+  [[ $sum == "$sum_again" ]] || fail "$(basename "$deb") differs between the two builds ($sum, $sum_again)"
+  echo "$sum  $(basename "$deb") (both builds)"
+done
+
+echo "== install, start, remove"
+deb=$(ls "$OUT"/vostrel_*.deb)
+remove() { "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
+  remove -y -qq vostrel >/dev/null; }
+trap 'remove || true' EXIT
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
+  install -y -qq "$deb" >/dev/null
+[[ $(status) == ii* ]] || fail "the package did not install"
+files=$(dpkg-query -L vostrel)
+version=$(PATH=/usr/games:$PATH vostrel --version | head -1)
+[[ $version == "vostrel $(dpkg-deb --field "$deb" Version)" ]] || fail "vostrel --version says '$version'"
+echo "$version"
+scripts/hardening-check.sh /usr/games/vostrel
+remove
+trap - EXIT
+[[ -z $(status) || $(status) == un* ]] || fail "dpkg still knows the package: $(status)"
+left=()
+while read -r path; do
+  # The folders the package shares with others stay; its own go.
+  [[ -d $path && $path != */vostrel ]] && continue
+  [[ -e $path || -L $path ]] && left+=("$path")
+done <<<"$files"
+((${#left[@]} == 0)) || fail "left after removal: ${left[*]}"
+echo "removed: none of its $(wc -l <<<"$files") paths is left"
+echo "package test passed"
