@@ -1,5 +1,9 @@
 // vostrel: the game in its real window, with its real sound.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,6 +17,7 @@
 #include "platform/host/sdl_audio_output.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/text_renderer.h"
+#include "platform/host/whole_scale.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
@@ -27,7 +32,8 @@ const char kUsage[] =
     "Usage: vostrel [OPTION]...\n"
     "Sink the submarines with depth charges: an arcade game in one window.\n"
     "\n"
-    "  --scale N    enlarge the picture N times (1 to 8); by default the largest whole\n"
+    "  --scale N    enlarge the picture N times (1 to 8; refused, naming the largest that\n"
+    "               fits, when the screen cannot hold it); by default the largest whole\n"
     "               factor for which the screen still holds 800 x 600 pixels of it\n"
     "  --help       display this help and exit\n"
     "  --version    output version information and exit\n"
@@ -101,10 +107,18 @@ Options ParseArguments(int argc, char** argv) {
     return o;
 }
 
-std::string MessageOf(const std::exception& e) {
-    if (const auto* r = dynamic_cast<const rtl::Exception*>(&e))
-        return ui::Cp1252ToUtf8(r->Message());
-    return e.what();
+std::string MessageOf(const std::exception& e) { return ui::Cp1252ToUtf8(rtl::MessageOf(e)); }
+
+// A closed terminal ends the game as SIGTERM does (which SDL turns into a quit, and which the
+// box of a failed start takes too).
+void HangUp(int) { kill(getpid(), SIGTERM); }
+
+void TakeSignals() {
+    // A write past a file-size limit (ulimit -f, a service's LimitFSIZE) then fails as a full
+    // disk does, and the name entry stays open, instead of the signal ending the game at a save.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Started with hang-ups ignored (nohup), the game keeps them ignored.
+    if (std::signal(SIGHUP, SIG_IGN) != SIG_IGN) std::signal(SIGHUP, HangUp);
 }
 
 }  // namespace
@@ -112,12 +126,25 @@ std::string MessageOf(const std::exception& e) {
 int main(int argc, char** argv) {
     const Options options = ParseArguments(argc, argv);
     if (options.exit) return options.status;
+    TakeSignals();
     std::unique_ptr<host::SdlHost> host;
     host::TtfTextRenderer text;
     std::unique_ptr<ui::Application> app;
     std::unique_ptr<TForm1> form;
     try {
         host = std::make_unique<host::SdlHost>(options.scale);
+        if (options.scale > 0) {
+            // A picture larger than the screen would cut off the game screen and its buttons.
+            const host::Rect area = host->WorkArea();
+            const int largest = host::WholeScaleFor({area.w, area.h});
+            if (options.scale > largest) {
+                std::fprintf(stderr,
+                             "vostrel: --scale %d does not fit the screen (%d x %d free for the "
+                             "window); the largest scale that fits is %d\n",
+                             options.scale, area.w, area.h, largest);
+                return 2;
+            }
+        }
         ds::SetDeviceFactory(host::SdlAudioDevice());
         // The game's own pictures, read without SDL's surfaces: the same pixels for less work.
         app = std::make_unique<ui::Application>(*host, text, host::ReadBmp);

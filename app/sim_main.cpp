@@ -1,8 +1,12 @@
 // vostrel-sim: the game, headless, played from a script on a virtual clock.
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -35,7 +39,7 @@ int Fatal(const std::string& message) {
 long LastDumpLine(std::istream& script) {
     long last = 0;
     std::string line;
-    for (long number = 1; std::getline(script, line); ++number) {
+    for (long number = 1; sim::ReadLine(script, line) == sim::LineRead::Line; ++number) {
         if (line.find("dump") == std::string::npos) continue;
         try {
             const std::optional<sim::Command> c = sim::ParseLine(line);
@@ -63,6 +67,14 @@ int main(int argc, char** argv) {
 
     std::ifstream file;
     if (options.script && *options.script != "-") {
+        // A folder would read as an empty script and a device as an endless one.
+        struct stat info {};
+        if (stat(options.script->c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+            !S_ISFIFO(info.st_mode)) {
+            std::cerr << "vostrel-sim: script '" << *options.script
+                      << "' is not a regular file or a pipe\n";
+            return kMalformed;
+        }
         file.open(*options.script, std::ios::binary);
         if (!file) {
             std::cerr << "vostrel-sim: cannot open script '" << *options.script << "'\n";
@@ -70,6 +82,10 @@ int main(int argc, char** argv) {
         }
     }
     std::istream& script = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
+
+    // A write past a file-size limit then fails as a full disk does: the save reports it and
+    // the name entry stays open, as in the window.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // The high-score file of a scripted run is the run's own: the same bytes are written and
     // renamed into place, only not waited for on the disk, which costs more than the play.
@@ -90,16 +106,22 @@ int main(int argc, char** argv) {
     std::unique_ptr<sim::SimSession> session;
     try {
         session = std::make_unique<sim::SimSession>(options, std::cout);
-    } catch (const rtl::Exception& e) {
-        return Fatal(ui::Cp1252ToUtf8(e.Message()));
     } catch (const std::exception& e) {
-        return Fatal(e.what());
+        return Fatal(ui::Cp1252ToUtf8(rtl::MessageOf(e)));
     }
 
     if (lastDump == 0) session->KeepSounds(false);
 
     std::string line;
-    for (long number = 1; std::getline(script, line); ++number) {
+    for (long number = 1;; ++number) {
+        const sim::LineRead read = sim::ReadLine(script, line);
+        if (read == sim::LineRead::End) break;
+        if (read == sim::LineRead::TooLong) {
+            std::cout << std::flush;
+            std::cerr << "vostrel-sim: line " << number << ": longer than " << sim::kMaxLineBytes
+                      << " bytes\n";
+            return kMalformed;
+        }
         try {
             if (session->Execute(line) == sim::SimSession::Status::Quit) break;
             if (number == lastDump) session->KeepSounds(false);
@@ -108,6 +130,10 @@ int main(int argc, char** argv) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             std::cerr << "vostrel-sim: line " << number << ": " << line << ": " << e.what() << '\n';
             return kMalformed;
+        } catch (const std::bad_alloc&) {
+            // What the game itself could hold, a dump of it may not: the run cannot go on.
+            std::cout << std::flush;
+            return Fatal(rtl::kOutOfMemoryText);
         }
     }
     std::cout << std::flush;

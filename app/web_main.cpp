@@ -22,11 +22,7 @@ namespace {
 
 constexpr const char* kTitle = "Vostrel";
 
-std::string MessageOf(const std::exception& e) {
-    if (const auto* r = dynamic_cast<const rtl::Exception*>(&e))
-        return ui::Cp1252ToUtf8(r->Message());
-    return e.what();
-}
+std::string MessageOf(const std::exception& e) { return ui::Cp1252ToUtf8(rtl::MessageOf(e)); }
 
 struct Game {
     host::WebHost host;
@@ -103,6 +99,7 @@ EMSCRIPTEN_KEEPALIVE int vostrel_key(int down, const char* key, const char* code
     e.key = host::VirtualKeyFromDom(key, code);
     if (e.key == 0) return 0;
     e.shift = static_cast<unsigned>(shift);
+    if (down) e.text = host::CharacterFromDom(key);
     const int vk = e.key;
     game->host.Post(std::move(e));
     return vk;
@@ -139,21 +136,25 @@ EMSCRIPTEN_KEEPALIVE const std::int16_t* vostrel_audio(int frames) {
 
 int main() {
     game = new Game();
+    std::string failure;
     try {
         ds::SetDeviceFactory(host::WebAudioDevice());
         game->app = std::make_unique<ui::Application>(game->host, game->text, host::ReadBmp);
         game->form = CreateForm1(*game->app);
+        StartForm1(*game->form);
+        game->app->Repaint();
+        // The page steps the loop from here on; the runtime stays alive after main.
+        return 0;
     } catch (const std::exception& e) {
-        // The form or its audio could not be built: the game does not start.
-        const std::string message = MessageOf(e);
-        game->form.reset();
-        delete game;
-        game = nullptr;
-        host::ShowPageLine(std::string(kTitle) + ": " + message, true);
-        return 1;
+        // The form or its audio could not be built, or what the start-up's own error box
+        // could not show: the game does not start, and the page says why.
+        failure = MessageOf(e);
+    } catch (...) {
+        failure = "an unknown exception";
     }
-    StartForm1(*game->form);
-    game->app->Repaint();
-    // The page steps the loop from here on; the runtime stays alive after main.
-    return 0;
+    game->form.reset();
+    delete game;
+    game = nullptr;
+    host::ShowPageLine(std::string(kTitle) + ": " + failure, true);
+    return 1;
 }

@@ -36,7 +36,8 @@ bool InsertScore(HighScoreTable& table, std::int32_t score, const std::string& n
 int EnterScore(HighScoreTable& table, std::int32_t score, const std::string& name);
 
 // Writes the table to the high-score file in `dir`: the temporary file is written, flushed to
-// disk and renamed over the table file, which keeps its permission bits. A crash or a full disk
+// disk and renamed over the table file, which keeps its permission bits with owner read and
+// write added (so that the next start can read it). A crash or a full disk
 // leaves the old table or the new one, never a mix, and saves from several games in one
 // directory take turns (the last to finish wins). Any failure that keeps the new table from
 // its place, the rename included, throws rtl::EInOutError with the platform's text and leaves

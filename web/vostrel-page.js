@@ -81,6 +81,21 @@
     closeAudio();
   }
 
+  // Every failure to start the game ends here: its text (the game's own, or what was thrown)
+  // takes the canvas's place on the page, and the console has the whole of it.
+  function showStartFailure(reason) {
+    let text = typeof reason === 'string' ? reason : reason && reason.message;
+    if (!text) text = 'The game could not start: ' + String(reason);
+    console.error('vostrel:', reason);
+    showLine(text, true);
+  }
+
+  // What escapes before the game runs (an exception thrown out of its start, a script that
+  // failed) would otherwise leave the canvas black.
+  window.addEventListener('error', (e) => {
+    if (!running && !ended) showStartFailure(e.error instanceof Error ? e.error : e.message);
+  });
+
   Module.page = {
     setTitle(title) {
       document.title = title;
@@ -358,7 +373,7 @@
     step();
   });
   Module.onAbort = (what) => {
-    if (!ended) showLine('The game stopped: ' + what, true);
+    if (!ended) showStartFailure('The game stopped: ' + what);
   };
   Module.printErr = (text) => console.warn(text);
 })();

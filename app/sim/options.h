@@ -1,9 +1,12 @@
 #pragma once
 // The runner's command line: vostrel-sim [--screen WxH] [--no-sound-device]
 // [--refuse-primary-format] [SCRIPT]
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/ui/host/host.h"
 
@@ -16,6 +19,9 @@ struct Options {
     bool noSoundDevice = false;
     // The device refuses the 44100 Hz 16-bit stereo primary format and keeps its own.
     bool refusePrimaryFormat = false;
+    // In process only: the device mixes into this list (44100 Hz 16-bit stereo, interleaved)
+    // instead of hearing nothing.
+    std::shared_ptr<std::vector<std::int16_t>> soundCapture;
     // The script file; standard input when none.
     std::optional<std::string> script;
 };

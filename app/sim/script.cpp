@@ -58,6 +58,22 @@ constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
+LineRead ReadLine(std::istream& script, std::string& line) {
+    line.clear();
+    std::streambuf& in = *script.rdbuf();
+    for (;;) {
+        const int c = in.sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            if (!line.empty()) return LineRead::Line;
+            script.setstate(std::ios::eofbit);
+            return LineRead::End;
+        }
+        if (c == '\n') return LineRead::Line;
+        if (line.size() == kMaxLineBytes) return LineRead::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
 bool IsMenuItemName(std::string_view name) {
     static constexpr std::array<std::string_view, 8> kNames = {
         "Game1", "New1", "Continue1", "HighScore1", "Quit1", "N3", "Help1", "About1"};

@@ -1,7 +1,9 @@
 #pragma once
 // The script language of the headless runner: one command a line, parsed without touching the
 // game, so that a malformed line is refused before anything of it runs.
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,16 @@ struct Command {
 
 // The menu items a script may name: the two bar items and the commands under them.
 bool IsMenuItemName(std::string_view name);
+
+// The longest script line: far more than any command needs (a `type` line included), and a
+// bound on what a line costs.
+inline constexpr std::size_t kMaxLineBytes = 1 << 20;
+
+enum class LineRead { Line, End, TooLong };
+
+// Reads the next line of a script into `line`, without its LF; a last line without one counts.
+// A line longer than kMaxLineBytes is not read further: TooLong, with `line` holding its start.
+LineRead ReadLine(std::istream& script, std::string& line);
 
 // Parses one script line (a trailing CR is ignored). Returns nothing for a blank line or a
 // comment (first non-blank character '#'). Throws ScriptError for an unknown command, a wrong

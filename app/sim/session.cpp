@@ -36,7 +36,8 @@ constexpr std::uint8_t kLongSound = 0xFF;
 }  // namespace
 
 SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
-    ds::DeviceConfig device = ds::SilentDevice();
+    ds::DeviceConfig device =
+        options.soundCapture ? ds::CapturingDevice(options.soundCapture) : ds::SilentDevice();
     device.noDevice = options.noSoundDevice;
     device.refusePrimaryFormat = options.refusePrimaryFormat;
     ds::SetDeviceFactory(device);
@@ -179,11 +180,13 @@ void SimSession::Key(std::uint16_t key) {
     host::Event down;
     down.type = host::Event::Type::KeyDown;
     down.key = key;
+    down.text = UsKeyText(key);
     host::Event text;
     text.type = host::Event::Type::TextInput;
     text.text = UsKeyText(key);
     host::Event up = down;
     up.type = host::Event::Type::KeyUp;
+    up.text.clear();
     // A real key press brings its text with it, right after the press.
     if (text.text.empty()) {
         Deliver({down, up});

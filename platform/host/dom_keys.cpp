@@ -116,4 +116,12 @@ std::uint16_t VirtualKeyFromDom(std::string_view key, std::string_view code) {
     return 0;
 }
 
+std::string CharacterFromDom(std::string_view key) {
+    if (key.empty()) return {};
+    // One code point: a lead byte and its continuation bytes, which UTF-8 counts in the lead.
+    const auto lead = static_cast<unsigned char>(key[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return key.size() == length ? std::string(key) : std::string();
+}
+
 }  // namespace host

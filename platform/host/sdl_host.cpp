@@ -13,10 +13,12 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/host/sdl_keys.h"
 #include "platform/host/whole_scale.h"
+#include "platform/host/x11_keys.h"
 #include "platform/host/x11_wm.h"
 #include "platform/rtl/exception.h"
 
@@ -41,8 +43,6 @@ SDL_SystemCursor SystemCursor(CursorShape shape) {
     }
 }
 
-// How long a window manager may take to answer a request to maximize.
-constexpr std::uint64_t kMaximizeWaitMs = 300;
 // The last part of a wait for a tick, slept to the microsecond instead of SDL's milliseconds.
 constexpr std::uint64_t kFinishUs = 2000;
 // Waiting on X directly, SDL still reads X and keeps itself up at least this often: a focus
@@ -97,7 +97,7 @@ int ScaleFor(int requested) {
 
 }  // namespace
 
-SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
+SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()), requestedScale_(scale) {
     // A click that activates the window is also a click: the first shot at the sky counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -105,10 +105,7 @@ SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         FailSdl("Cannot open the display");
     RefuseInvisibleDisplay();
-    scale_ = ScaleFor(scale);
-    // A second press is a double click only within 2 form pixels of the first; SDL's wider
-    // default would swallow quick clicks at nearby points.
-    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * scale_).c_str());
+    SetScale(ScaleFor(scale));
     // The frame reaches the window as the changed rectangles of a shared-memory image. SDL
     // would otherwise draw the whole window through OpenGL on every frame, which costs
     // a hundred times more where OpenGL runs on the processor (a bare X server, a VM).
@@ -116,6 +113,7 @@ SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SDL starts with text input on; it belongs only to a focused edit box.
     SDL_StopTextInput();
+    WatchXKeyPresses();
     if (const char* trace = std::getenv("VOSTREL_TRACE_FIRST_FRAME"); trace && *trace)
         traceFirstFrame_ = traceFrames_ = true;
 }
@@ -140,6 +138,7 @@ std::uint64_t SdlHost::NowUs() {
 std::uint64_t SdlHost::NowMs() { return NowUs() / 1000; }
 
 std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs) {
+    if (window_ && mapPending_) MapWindow();
     if (!x_ || textInput_) return WaitSdlEvent(deadlineMs);
     SDL_Event e;
     const bool timed = deadlineMs && *deadlineMs <= UINT64_MAX / 1000;
@@ -186,10 +185,20 @@ void SdlHost::Pump() {
 }
 
 std::optional<Event> SdlHost::Translate(const SDL_Event& e) {
+    if (std::optional<std::string> text = XKeyPressText(e)) {
+        xKeyText_ = std::move(text);
+        return std::nullopt;
+    }
+    std::optional<std::string> keyText = std::exchange(xKeyText_, std::nullopt);
     std::optional<Event> event = TranslateSdlEvent(e);
     if (!event) return event;
+    if (keyText && event->type == Event::Type::KeyDown) event->text = std::move(*keyText);
     if (event->type == Event::Type::Expose || event->type == Event::Type::Resize)
         wholeFrame_ = true;
+    // Whatever size the window is given, the form gets it divided by the largest whole
+    // factor that still shows the whole game screen.
+    if (event->type == Event::Type::Resize && requestedScale_ == 0)
+        SetScale(WholeScaleFor({event->x, event->y}));
     // Positions and sizes reach the form in frame pixels.
     event->x /= scale_;
     event->y /= scale_;
@@ -229,13 +238,18 @@ std::optional<Event> SdlHost::WaitSdlEvent(std::optional<std::uint64_t> deadline
 
 void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) {
     if (!window_) {
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   size.w * scale_, size.h * scale_,
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        // Resizable, so that the size hints let a window manager maximize it; it is mapped
+        // with its first frame, by then where it belongs.
+        window_ = SDL_CreateWindow(
+            title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.w * scale_,
+            size.h * scale_, SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) FailSdl("Cannot create the window");
+        mapPending_ = true;
+        shownSize_ = size;
     } else {
         SDL_SetWindowTitle(window_, title.c_str());
         SDL_SetWindowSize(window_, size.w * scale_, size.h * scale_);
+        if (!mapPending_) SDL_RaiseWindow(window_);
     }
     if (icon && icon->width > 0 && icon->height > 0) {
         std::vector<std::uint32_t> argb(icon->pixels.begin(), icon->pixels.end());
@@ -247,8 +261,6 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
             SDL_FreeSurface(s);
         }
     }
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
     wholeFrame_ = true;
     if (!x_ && SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
         x_ = XEventWait::For(window_);
@@ -261,47 +273,75 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
     }
 }
 
-Size SdlHost::Maximize() {
-    if (!window_) throw rtl::Exception("The window is not shown");
-    int display = SDL_GetWindowDisplayIndex(window_);
+void SdlHost::MapWindow() {
+    mapPending_ = false;
+    SDL_ShowWindow(window_);  // returns once X has mapped it
+    SDL_RaiseWindow(window_);
+    if (!maximizeTo_ || !x_) return;
+    // A window manager that will not maximize it says so by the time it is mapped: the
+    // window then covers the work area by itself.
+    const Rect area = *maximizeTo_;
+    maximizeTo_.reset();
+    if (!MaximizedOnX(window_)) {
+        if (traceFrames_)
+            std::fprintf(stderr, "vostrel: the window manager did not maximize the window\n");
+        MoveAndSizeOnX(window_, area);
+    }
+}
+
+Rect SdlHost::WorkArea() {
+    if (std::optional<Rect> area = WorkAreaOnX(window_)) return *area;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
     if (display < 0) display = 0;
     SDL_Rect full{0, 0, 0, 0};
     if (SDL_GetDisplayBounds(display, &full) != 0) FailSdl("Cannot read the display's size");
     SDL_Rect usable = full;
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = full;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = full;
+    return {usable.x, usable.y, usable.w, usable.h};
+}
 
-    int w0 = 0, h0 = 0;
-    SDL_GetWindowSize(window_, &w0, &h0);
+void SdlHost::SetScale(int scale) {
+    scale_ = scale;
+    // A second press is a double click only within 2 form pixels of the first; SDL's wider
+    // default would swallow quick clicks at nearby points.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * scale_).c_str());
+}
+
+Size SdlHost::Maximize() {
+    if (!window_) throw rtl::Exception("The window is not shown");
+    const Rect area = WorkArea();
+    if (requestedScale_ == 0) SetScale(WholeScaleFor({area.w, area.h}));
     wholeFrame_ = true;
-    // Without a window manager to answer, waiting for one only delays the first frame.
-    const bool managed = CanBeMaximizedByWindowManager(window_);
-    if (managed) SDL_MaximizeWindow(window_);
-    const std::uint64_t giveUp = NowMs() + kMaximizeWaitMs;
-    while (managed) {
-        // Pumping only fills SDL's queue: the events stay there for WaitEvent.
-        SDL_PumpEvents();
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        const bool maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
-        if (maximized && ((w != w0 || h != h0) || (w == usable.w && h == usable.h)))
-            return {w / scale_, h / scale_};
-        if (NowMs() >= giveUp) break;
-        SDL_Delay(10);
+    // Nothing waits for a window manager's answer: the frame is drawn at once at the size
+    // the window is going to have, and a manager that chooses another sends that size.
+    if (mapPending_ && CanBeMaximizedByWindowManager(window_)) {
+        // Opened maximized over this monitor, and restored to the middle of it at its shown
+        // size at this monitor's scale. A manager that will not maximize it is found out once
+        // it has mapped it.
+        const int w = std::min(shownSize_.w * scale_, area.w);
+        const int h = std::min(shownSize_.h * scale_, area.h);
+        MoveAndSizeOnX(window_, {area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h});
+        maximizeTo_ = area;
+        SDL_MaximizeWindow(window_);
+    } else {
+        // Shown already, or no manager to ask: the window covers the work area itself too,
+        // and says it is maximized.
+        if (traceFrames_ && mapPending_)
+            std::fprintf(stderr, "vostrel: no window manager to maximize the window\n");
+        SDL_MaximizeWindow(window_);
+        if (!MoveAndSizeOnX(window_, area)) {
+            SDL_SetWindowPosition(window_, area.x, area.y);
+            SDL_SetWindowSize(window_, area.w, area.h);
+        }
     }
-    // No window manager took it: cover the display, in one request where X is asked directly.
-    if (!MoveAndSizeOnX(window_, {full.x, full.y, full.w, full.h})) {
-        SDL_SetWindowPosition(window_, full.x, full.y);
-        SDL_SetWindowSize(window_, full.w, full.h);
-    }
-    SDL_PumpEvents();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    return {w / scale_, h / scale_};
+    return {area.w / scale_, area.h / scale_};
 }
 
 void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
                       std::span<const Rect> dirty) {
     if (!window_ || size.w <= 0 || size.h <= 0) return;
+    if (mapPending_) MapWindow();
     if (pixels.size() < static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h))
         throw rtl::Exception("The frame is smaller than its size");
     SDL_Surface* surface = nullptr;

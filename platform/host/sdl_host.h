@@ -38,12 +38,18 @@ class SdlHost : public Host {
     // returns nothing.
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
 
-    // Creates the window where the system places it, or, called again, retitles and resizes
-    // the one there is.
+    // Creates the window, or, called again, retitles and resizes the one there is. It shows
+    // on the screen with its first frame (or at the first wait for events), so that a
+    // maximize asked for before then opens it maximized.
     void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
-    // Asks the window manager to maximize; where none does so (a bare X server) the window
-    // covers its whole display instead.
+    // Asks the window manager to maximize the window over the work area of its monitor and
+    // returns that size at once; where no manager does so, the window covers the work area
+    // by itself. Without a scale asked for, the scale is chosen anew for the work area, as
+    // for every later size.
     Size Maximize() override;
+    // The work area of the monitor the window is on, or is going to open on: the screen
+    // less the window manager's panels and docks, in screen pixels.
+    Rect WorkArea();
     bool ShowsFrames() const override { return true; }
     // pixels holds size.w * size.h pixels, 0x00RRGGBB, top row first. Only the dirty
     // rectangles are copied to the window, except after the window's surface changed (a
@@ -62,6 +68,10 @@ class SdlHost : public Host {
     std::optional<Event> Translate(const SDL_Event& e);
     // SDL reads X and does its own upkeep (focus changes, the screen saver).
     void Pump();
+    // Puts the window on the screen, and makes it cover the work area where it was to open
+    // maximized and the window manager did not do it.
+    void MapWindow();
+    void SetScale(int scale);
     // Shows rects (frame pixels, within the window) of the frame: through SDL's window
     // surface, or on X straight through the connection. drawn is the part of the frame the
     // window holds.
@@ -81,9 +91,15 @@ class SdlHost : public Host {
     bool textInput_ = false;
     std::uint64_t pumpedUs_ = 0;
     SDL_Window* window_ = nullptr;
+    bool mapPending_ = false;         // created, not yet shown on the screen
+    Size shownSize_;                  // the size it was created at, in frame pixels
+    std::optional<Rect> maximizeTo_;  // the work area it is to open maximized over
     SDL_Surface* surface_ = nullptr;  // the window's, as of the last Present
     Size surfaceSize_;                // the window's pixels, as of the last Present
     bool wholeFrame_ = true;          // the next Present copies everything
+    // What the X key press just before the next event types, for that event if it is the
+    // key down SDL made of it.
+    std::optional<std::string> xKeyText_;
     SDL_Cursor* cursors_[3] = {nullptr, nullptr, nullptr};
     std::optional<CursorShape> cursor_;
     // VOSTREL_TRACE_FIRST_FRAME set: the first frame shown is reported on standard error, and
@@ -91,6 +107,7 @@ class SdlHost : public Host {
     bool traceFirstFrame_ = false;
     bool traceFrames_ = false;
     std::uint64_t frames_ = 0;
+    int requestedScale_ = 0;  // 0: chosen for each size of the window
     int scale_ = 1;
 };
 

@@ -136,6 +136,9 @@ std::optional<Event> TranslateSdlEvent(const SDL_Event& e) {
             out.key = VirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
             if (out.key == 0) return std::nullopt;
             out.shift = ShiftStateFromSdl(e.key.keysym.mod);
+            if (e.type == SDL_KEYDOWN && !(e.key.keysym.mod & (KMOD_SHIFT | KMOD_CAPS)) &&
+                e.key.keysym.sym >= 0x20 && e.key.keysym.sym < 0x7F)
+                out.text = static_cast<char>(e.key.keysym.sym);
             return out;
         case SDL_TEXTINPUT:
             out.type = Event::Type::TextInput;

@@ -19,7 +19,9 @@ std::uint16_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode, std::uin
 unsigned ShiftStateFromSdl(std::uint16_t mod);
 
 // The platform event for an SDL event, or nothing for one the platform ignores (unknown keys,
-// extra mouse buttons, wheel, IME editing, ...). Key repeats are key downs. Of a run of
+// extra mouse buttons, wheel, IME editing, ...). Key repeats are key downs; a key down
+// without Shift or Caps Lock brings the character its key types (SDL's key code), one with
+// them none: SDL does not know the shifted one. Of a run of
 // presses, SDL counts every one; the platform reports every second one as a double click, so an
 // even count becomes clicks 2 and an odd one clicks 1. Mouse events take their shift bits
 // from SDL's current modifier state.

@@ -7,8 +7,10 @@
 #include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <optional>
@@ -33,6 +35,71 @@ std::optional<XWindowOf> OnX(SDL_Window* window) {
     return XWindowOf{info.info.x11.display, info.info.x11.window};
 }
 
+// Up to `most` values of a 32-bit property of the root window; none when it is not there.
+std::vector<long> RootCardinals(Display* display, const char* name, long most) {
+    std::vector<long> values;
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == None) return values;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, most, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    if (data) XFree(data);
+    return values;
+}
+
+host::Rect Intersection(const host::Rect& a, const host::Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// The monitor under the pointer, else the primary one, else the first; the whole screen
+// where the server names no monitors.
+host::Rect MonitorOf(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const host::Rect screen{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                            DisplayHeight(display, DefaultScreen(display))};
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor) ||
+        major * 100 + minor < 105)
+        return screen;
+    std::vector<host::Rect> monitors;
+    int primary = 0, count = 0;
+    if (XRRMonitorInfo* m = XRRGetMonitors(display, root, True, &count)) {
+        for (int i = 0; i < count; ++i) {
+            monitors.push_back({m[i].x, m[i].y, m[i].width, m[i].height});
+            if (m[i].primary) primary = i;
+        }
+        XRRFreeMonitors(m);
+    }
+    if (monitors.empty()) return screen;
+    Window under = 0, child = 0;
+    int px = 0, py = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(display, root, &under, &child, &px, &py, &wx, &wy, &mask))
+        for (const host::Rect& m : monitors)
+            if (px >= m.x && px < m.x + m.w && py >= m.y && py < m.y + m.h) return m;
+    return monitors[static_cast<std::size_t>(primary)];
+}
+
+host::Rect WorkAreaOf(Display* display) {
+    const host::Rect monitor = MonitorOf(display);
+    // One work area for each desktop, each spanning all monitors.
+    const std::vector<long> current = RootCardinals(display, "_NET_CURRENT_DESKTOP", 1);
+    const long desktop = current.empty() ? 0 : std::clamp(current[0], 0L, 1023L);
+    const std::vector<long> areas = RootCardinals(display, "_NET_WORKAREA", 4 * (desktop + 1));
+    if (areas.size() < static_cast<std::size_t>(4 * (desktop + 1))) return monitor;
+    const long* a = &areas[static_cast<std::size_t>(4 * desktop)];
+    const host::Rect area = Intersection(monitor, {static_cast<int>(a[0]), static_cast<int>(a[1]),
+                                                   static_cast<int>(a[2]), static_cast<int>(a[3])});
+    return area.Empty() ? monitor : area;
+}
+
 timespec Spec(std::chrono::steady_clock::duration d) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
     return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
@@ -41,13 +108,9 @@ timespec Spec(std::chrono::steady_clock::duration d) {
 }  // namespace
 #endif
 
-bool CanBeMaximizedByWindowManager(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
-    const std::optional<XWindowOf> x = OnX(window);
-    if (!x) return true;
-    Display* display = x->display;
-    // SDL maximizes through _NET_WM_STATE, which only an EWMH manager answers, and such a
-    // manager announces itself on the root window.
+bool WindowManagerRunsOn(_XDisplay* display) {
+    // Such a manager announces itself on the root window.
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
     Atom type = None;
@@ -59,9 +122,68 @@ bool CanBeMaximizedByWindowManager(SDL_Window* window) {
     const bool announced = status == Success && type == XA_WINDOW && format == 32 && count == 1;
     if (data) XFree(data);
     return announced;
+}
+#endif
+
+bool CanBeMaximizedByWindowManager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+    const std::optional<XWindowOf> x = OnX(window);
+    if (!x) return true;
+    // SDL maximizes through _NET_WM_STATE, which only an EWMH manager answers.
+    return WindowManagerRunsOn(x->display);
 #else
     (void)window;
     return true;
+#endif
+}
+
+std::optional<host::Rect> WorkAreaOnX(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+    if (window) {
+        const std::optional<XWindowOf> x = OnX(window);
+        if (!x) return std::nullopt;
+        return WorkAreaOf(x->display);
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcmp(driver, "x11") != 0) return std::nullopt;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    const host::Rect area = WorkAreaOf(display);
+    XCloseDisplay(display);
+    return area;
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
+bool MaximizedOnX(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+    const std::optional<XWindowOf> x = OnX(window);
+    if (!x) return false;
+    Display* display = x->display;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", True);
+    const Atom vert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
+    const Atom horz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
+    if (state == None || vert == None || horz == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool v = false, h = false;
+    if (XGetWindowProperty(display, x->window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_ATOM && format == 32)
+        for (unsigned long i = 0; i < count; ++i) {
+            const Atom a = static_cast<Atom>(reinterpret_cast<long*>(data)[i]);
+            v = v || a == vert;
+            h = h || a == horz;
+        }
+    if (data) XFree(data);
+    return v && h;
+#else
+    (void)window;
+    return false;
 #endif
 }
 

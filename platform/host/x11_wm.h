@@ -3,17 +3,34 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/ui/host/host.h"
 
 struct SDL_Window;
+struct _XDisplay;
 
 namespace host {
+
+// Whether a window manager that follows the desktop's rules (EWMH) runs on this X display.
+// Only where the program is built with Xlib.
+bool WindowManagerRunsOn(_XDisplay* display);
 
 // False only when the window is on X and no window manager that takes maximize requests
 // (an EWMH one) runs there; true when it cannot tell.
 bool CanBeMaximizedByWindowManager(SDL_Window* window);
+
+// Where a maximized window belongs on X: the monitor under the pointer (else the primary one,
+// else the first), less what the window manager reserves there for its panels and docks (the
+// current desktop's _NET_WORKAREA). Nothing when the window is not on X; before there is a
+// window, asked on a connection of its own when SDL shows windows on X.
+std::optional<host::Rect> WorkAreaOnX(SDL_Window* window);
+
+// Whether the window's _NET_WM_STATE says maximized both ways. A window manager that takes a
+// window asked to open maximized keeps that state in it (and may size the window a little
+// later); one that will not maximize it takes the state away as it maps the window.
+bool MaximizedOnX(SDL_Window* window);
 
 // Moves and sizes the window in one request and waits until X has done it; SDL learns the
 // new place and size from X's notice at its next pump. False (nothing done) when the window is

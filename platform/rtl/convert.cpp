@@ -46,9 +46,16 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
 std::int32_t StrToInt(std::string_view text) {
     if (auto value = TryStrToInt(text)) return *value;
     std::string message = "'";
-    message.append(text);
+    message.append(QuotedPart(text));
     message += "' is not a valid integer value";
     throw EConvertError(std::move(message));
+}
+
+std::string QuotedPart(std::string_view text) {
+    if (text.size() <= kQuotedMax) return std::string(text);
+    std::string part(text.substr(0, kQuotedMax));
+    part += "...";
+    return part;
 }
 
 std::string IntToStr(std::int32_t value) {

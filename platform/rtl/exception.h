@@ -2,6 +2,7 @@
 // The run-time library's exception classes. Every failure the program raises is one of
 // these, carrying its fixed English message.
 #include <exception>
+#include <new>
 #include <string>
 
 namespace rtl {
@@ -55,5 +56,26 @@ class EConvertAssign : public Exception {
     using Exception::Exception;
     const char* ClassName() const override { return "EConvertError"; }
 };
+
+// The silent exception: it ends what was being done without an error box (a save given up
+// because the program is ending).
+class EAbort : public Exception {
+  public:
+    EAbort() : Exception("Operation aborted") {}
+    const char* ClassName() const override { return "EAbort"; }
+};
+
+// The platform's text for memory that could not be had: a table line as long as a huge file,
+// say.
+inline constexpr const char* kOutOfMemoryText = "Out of memory";
+
+// What an exception says, as the platform shows it (code page 1252): the program's own message
+// whole (NUL bytes included, which what() would end at), kOutOfMemoryText for memory that
+// could not be had, and what() for anything else.
+inline std::string MessageOf(const std::exception& e) {
+    if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return kOutOfMemoryText;
+    return e.what();
+}
 
 }  // namespace rtl

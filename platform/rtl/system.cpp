@@ -47,6 +47,8 @@ const char* CallName(Call call) {
             return "fstat";
         case Call::Read:
             return "read";
+        case Call::SeekData:
+            return "lseek";
         case Call::Write:
             return "write";
         case Call::Fsync:
@@ -99,9 +101,19 @@ int Fstat(int fd, struct stat& info) {
     return ::fstat(fd, &info);
 }
 
-ssize_t Read(int fd, void* buffer, size_t size) {
+ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) {
     VOSTREL_FAULT(Call::Read, -1);
-    return Retrying([&] { return ::read(fd, buffer, size); });
+    return Retrying([&] { return ::pread(fd, buffer, size, offset); });
+}
+
+off_t SeekData(int fd, off_t offset) {
+    VOSTREL_FAULT(Call::SeekData, -1);
+#ifdef SEEK_DATA
+    return ::lseek(fd, offset, SEEK_DATA);
+#else
+    errno = EINVAL;  // the browser's files know no holes
+    return -1;
+#endif
 }
 
 ssize_t Write(int fd, const void* buffer, size_t size) {

@@ -15,6 +15,7 @@ enum class Call {
     Lstat,
     Fstat,
     Read,
+    SeekData,
     Write,
     Fsync,
     Ftruncate,
@@ -44,7 +45,11 @@ int Open(const char* path, int flags, mode_t mode = 0);
 int Stat(const char* path, struct stat& info);
 int Lstat(const char* path, struct stat& info);
 int Fstat(int fd, struct stat& info);
-ssize_t Read(int fd, void* buffer, size_t size);
+// A read at a given offset (the file's own position stays); asks the hook as Call::Read.
+ssize_t Pread(int fd, void* buffer, size_t size, off_t offset);
+// lseek(fd, offset, SEEK_DATA): where the next bytes that are not a hole begin (EINVAL where
+// the system cannot tell).
+off_t SeekData(int fd, off_t offset);
 ssize_t Write(int fd, const void* buffer, size_t size);
 int Fsync(int fd);
 int Ftruncate(int fd, off_t size);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -22,6 +24,11 @@ constexpr std::size_t kBufferSize = 8192;
 constexpr char kCtrlZ = 26;
 // A device-level failure that the platform has no closer code for.
 constexpr int kDeviceError = 1117;
+
+LockWaitHook& WaitHook() {
+    static LockWaitHook hook;
+    return hook;
+}
 
 }  // namespace
 
@@ -75,6 +82,8 @@ int InOutCodeFromErrno(int err) {
 
 void RaiseInOutError(int code) { throw EInOutError(code, InOutErrorText(code)); }
 
+void SetLockWaitHook(LockWaitHook hook) { WaitHook() = std::move(hook); }
+
 namespace {
 
 [[noreturn]] void RaiseFromErrno() { RaiseInOutError(InOutCodeFromErrno(errno)); }
@@ -125,11 +134,16 @@ bool StillNamed(int fd, const std::string& path, struct stat& mine) {
 
 // Takes the exclusive lock, waiting until the deadline for a save that holds it.
 bool LockBy(int fd, std::chrono::steady_clock::time_point deadline) {
+    constexpr auto kRetry = std::chrono::milliseconds(5);
     for (;;) {
         if (sys::Flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK) RaiseFromErrno();
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (const LockWaitHook& hook = WaitHook()) {
+            if (!hook(kRetry)) throw EAbort();
+        } else {
+            std::this_thread::sleep_for(kRetry);
+        }
     }
 }
 
@@ -159,6 +173,7 @@ void TextFile::Reset() {
     in_.resize(kBufferSize);
     path_ = path;
     Opened(fd.Release(), Mode::Input);
+    offset_ = 0;
     unread_ = static_cast<unsigned long long>(info.st_size);
 }
 
@@ -239,10 +254,11 @@ void TextFile::CloseReplacing(const std::string& target) {
         }, mine{};
         if (sys::Lstat(to.c_str(), old) == 0) {
             if (S_ISREG(old.st_mode)) {
+                // Its owner can always read it back and save again: a table the next start
+                // could not read would lose every score at the next save.
+                const mode_t bits = (old.st_mode & 07777) | S_IRUSR | S_IWUSR;
                 if (sys::Fstat(fd_, mine) != 0) RaiseFromErrno();
-                if ((mine.st_mode & 07777) != (old.st_mode & 07777) &&
-                    sys::Fchmod(fd_, old.st_mode & 07777) != 0)
-                    RaiseFromErrno();
+                if ((mine.st_mode & 07777) != bits && sys::Fchmod(fd_, bits) != 0) RaiseFromErrno();
             }
         } else if (errno != ENOENT) {
             RaiseFromErrno();
@@ -277,39 +293,109 @@ bool TextFile::Fill() {
     if (atEof_) return false;
     const std::size_t want =
         static_cast<std::size_t>(std::min<unsigned long long>(in_.size(), unread_));
-    ssize_t n = want == 0 ? 0 : sys::Read(fd_, in_.data(), want);
+    ssize_t n = want == 0 ? 0 : sys::Pread(fd_, in_.data(), want, static_cast<off_t>(offset_));
     if (n < 0) RaiseFromErrno();
     inPos_ = 0;
     inLen_ = static_cast<std::size_t>(n);
+    offset_ += static_cast<unsigned long long>(n);
     unread_ -= static_cast<unsigned long long>(n);
     atEof_ = n == 0;
     return n > 0;
 }
 
+namespace {
+
+// Where the text of a line stops in bytes: at a CR, a Ctrl-Z or the end of the bytes.
+std::size_t LineStop(const char* bytes, std::size_t size) {
+    const void* cr = std::memchr(bytes, '\r', size);
+    const std::size_t atCr =
+        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes) : size;
+    const void* z = std::memchr(bytes, kCtrlZ, atCr);
+    return z ? static_cast<std::size_t>(static_cast<const char*>(z) - bytes) : atCr;
+}
+
+}  // namespace
+
+unsigned long long TextFile::SkipHole() {
+    // A sparse file's holes read as NUL bytes, which end no line; reading gigabytes of them
+    // costs seconds of the system's time for nothing.
+    const off_t data = sys::SeekData(fd_, static_cast<off_t>(offset_));
+    unsigned long long hole;
+    if (data >= 0) {
+        hole = std::min(static_cast<unsigned long long>(data) - offset_, unread_);
+    } else if (errno == ENXIO) {
+        hole = unread_;  // holes up to the end
+    } else {
+        return 0;  // the file system cannot tell: read on
+    }
+    offset_ += hole;
+    unread_ -= hole;
+    return hole;
+}
+
+std::string TextFile::LongLine() {
+    // The line goes on past the buffer. Its length is found first, so that it is read into
+    // one string of exactly its size: growing a string as it comes would hold up to three
+    // times the line at once, and a line can be as long as the file.
+    const unsigned long long start = offset_ - (inLen_ - inPos_);
+    unsigned long long length = inLen_ - inPos_;
+    while (Fill()) {
+        const std::size_t stop = LineStop(in_.data(), inLen_);
+        length += stop;
+        if (stop < inLen_) break;
+        if (in_[0] == 0 && std::memcmp(in_.data(), in_.data() + 1, inLen_ - 1) == 0)
+            length += SkipHole();
+    }
+    inPos_ = inLen_ = 0;
+    if (length > std::string().max_size()) throw std::bad_alloc();
+    std::string line(static_cast<std::size_t>(length), '\0');
+    std::size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = sys::Pread(fd_, line.data() + done, line.size() - done,
+                               static_cast<off_t>(start + done));
+        if (n < 0) RaiseFromErrno();
+        if (n == 0) break;  // the file shrank meanwhile: what is there is the line
+        done += static_cast<std::size_t>(n);
+    }
+    line.resize(done);
+    // On from just after the line's text, where the scan left the end of the file or its stop.
+    const unsigned long long end = start + done;
+    unread_ += offset_ - end;
+    offset_ = end;
+    atEof_ = false;
+    return line;
+}
+
 std::string TextFile::ReadLn() {
     if (mode_ == Mode::Closed) RaiseInOutError(kFileNotOpen);
     if (mode_ != Mode::Input) RaiseInOutError(kFileNotOpenForInput);
+    if (textEnded_) return {};
+    if (inPos_ == inLen_ && !Fill()) {
+        textEnded_ = true;
+        return {};
+    }
     std::string line;
-    if (textEnded_) return line;
-    for (;;) {
+    const std::size_t stop = inPos_ + LineStop(in_.data() + inPos_, inLen_ - inPos_);
+    if (stop < inLen_) {
+        line.assign(in_.data() + inPos_, stop - inPos_);
+        inPos_ = stop;
+    } else {
+        line = LongLine();
         if (inPos_ == inLen_ && !Fill()) {
             textEnded_ = true;
             return line;
         }
-        std::size_t stop = inPos_;
-        while (stop < inLen_ && in_[stop] != '\r' && in_[stop] != kCtrlZ) ++stop;
-        line.append(in_.data() + inPos_, stop - inPos_);
-        inPos_ = stop;
-        if (stop == inLen_) continue;
-        if (in_[stop] == kCtrlZ) {
-            textEnded_ = true;
-            return line;
-        }
-        ++inPos_;  // past the CR
-        if (inPos_ == inLen_ && !Fill()) return line;
-        if (in_[inPos_] == '\n') ++inPos_;
+        // The file changed under the two readings: the rest is the next line.
+        if (in_[inPos_] != '\r' && in_[inPos_] != kCtrlZ) return line;
+    }
+    if (in_[inPos_] == kCtrlZ) {
+        textEnded_ = true;
         return line;
     }
+    ++inPos_;  // past the CR
+    if (inPos_ == inLen_ && !Fill()) return line;
+    if (in_[inPos_] == '\n') ++inPos_;
+    return line;
 }
 
 void TextFile::Write(std::string_view text) {

@@ -2,6 +2,8 @@
 // Text files as the platform gives them: bind a name, open for reading or create for writing,
 // read and write lines, close. Every failure throws EInOutError with the platform's code and
 // text. Names follow the case rule of files.h.
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,13 @@ int InOutCodeFromErrno(int err);
 // Throws EInOutError(code, InOutErrorText(code)).
 [[noreturn]] void RaiseInOutError(int code);
 
+// What a save does between its tries while another save holds the lock: waits at most the
+// given time and says whether to go on. A program with a window keeps it alive there; false
+// (the program is ending) gives the save up with EAbort, the old table left as it was. An
+// empty hook (the default) sleeps.
+using LockWaitHook = std::function<bool(std::chrono::milliseconds)>;
+void SetLockWaitHook(LockWaitHook hook);
+
 class TextFile {
   public:
     TextFile() = default;
@@ -55,11 +64,12 @@ class TextFile {
     // file anew (never through a link, never onto an existing file) and holds an exclusive
     // lock on it until it is closed, so that saves from several processes take turns. A file
     // of that name left by a save that was stopped is removed first; one held by a running
-    // save is waited for (code 32 after a few seconds). Closing or dropping it without
-    // CloseReplacing removes it.
+    // save is waited for (code 32 after a few seconds), through the LockWaitHook. Closing or
+    // dropping it without CloseReplacing removes it.
     void RewriteTemporary();
     // Completes a temporary from RewriteTemporary: the output goes to disk, the file takes
-    // the permission bits of the regular file it replaces, and it is renamed over `target`
+    // the permission bits of the regular file it replaces with owner read and write added,
+    // and it is renamed over `target`
     // (resolved by the case rule) in one step. On any failure before the rename is done the
     // error is thrown, the temporary is removed and `target` is left as it was.
     void CloseReplacing(const std::string& target);
@@ -67,7 +77,8 @@ class TextFile {
 
     // Reads the next line. A CR ends a line and an LF directly after it is skipped; a lone
     // LF is part of the text. A byte 26 (Ctrl-Z) or the end of the file ends the text: every
-    // line asked for after that is empty. Lines may be of any length.
+    // line asked for after that is empty. Lines may be of any length: a line costs its own
+    // size and the buffer's, and one that cannot be held throws std::bad_alloc.
     std::string ReadLn();
 
     // Writes text as it stands; WriteLn adds CR LF. Output is buffered until Flush, Sync,
@@ -87,6 +98,8 @@ class TextFile {
     enum class Mode { Closed, Input, Output };
     void Opened(int fd, Mode mode);
     bool Fill();
+    std::string LongLine();
+    unsigned long long SkipHole();  // the NUL bytes from the next read on, without reading them
     void CloseSilently();
     void Abandon();
     void Dropped();  // closes the descriptor, reporting nothing
@@ -96,6 +109,7 @@ class TextFile {
     int fd_ = -1;
     std::vector<char> in_;  // read buffer
     std::size_t inPos_ = 0, inLen_ = 0;
+    unsigned long long offset_ = 0;  // where the next read starts
     unsigned long long unread_ = 0;  // bytes left before the size the file had when opened
     bool temporary_ = false;         // created by RewriteTemporary
     std::string path_;               // the name opened, resolved

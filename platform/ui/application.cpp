@@ -5,13 +5,16 @@
 #include <utility>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/textfile.h"
 
 namespace ui {
 
 Application::Application(host::Host& host, TextRenderer& text, PictureDecoder decodePicture)
     : host_(host), text_(text), decodePicture_(std::move(decodePicture)), timers_(host) {}
 
-Application::~Application() = default;
+Application::~Application() {
+    if (keepsSavesAlive_) rtl::SetLockWaitHook(nullptr);
+}
 
 void Application::Start(Form& mainForm) {
     mainForm_ = &mainForm;
@@ -19,6 +22,11 @@ void Application::Start(Form& mainForm) {
     host_.ShowWindow(title_, shown,
                      mainForm.Icon().Empty() ? nullptr : mainForm.Icon().bitmap.get());
     started_ = true;
+    if (host_.ShowsFrames()) {
+        rtl::SetLockWaitHook(
+            [this](std::chrono::milliseconds most) { return KeepAliveWhileWaiting(most); });
+        keepsSavesAlive_ = true;
+    }
     timers_.Start(host_.NowMs());
     Guard([&] {
         if (mainForm.OnResize) mainForm.OnResize(&mainForm);
@@ -40,7 +48,13 @@ void Application::Run() {
 
 void Application::RunOnce() {
     if (terminated_) return;
-    if (std::optional<host::Event> event = host_.WaitEvent(NextDue())) HandleEvent(*event);
+    if (!deferred_.empty()) {
+        const host::Event event = std::move(deferred_.front());
+        deferred_.pop_front();
+        HandleEvent(event);
+    } else if (std::optional<host::Event> event = host_.WaitEvent(NextDue())) {
+        HandleEvent(*event);
+    }
     if (terminated_) return;
     RunTimersUntil(host_.NowMs());
     if (!terminated_ && host_.ShowsFrames() && !HoldRepaint()) Repaint();
@@ -70,9 +84,28 @@ std::optional<std::uint64_t> Application::RunTimersUntil(std::uint64_t until) {
         [this](const std::function<void()>& tick) { Guard(tick); });
 }
 
+bool Application::KeepAliveWhileWaiting(std::chrono::milliseconds most) {
+    const std::uint64_t until = host_.NowMs() + static_cast<std::uint64_t>(most.count());
+    while (!terminated_) {
+        std::optional<host::Event> event = host_.WaitEvent(until);
+        if (!event) break;
+        if (event->type == host::Event::Type::Quit) {
+            Terminate();
+        } else if (event->type == host::Event::Type::Expose) {
+            InvalidateAll();
+        } else {
+            deferred_.push_back(std::move(*event));
+        }
+    }
+    if (terminated_) return false;
+    Repaint();
+    return true;
+}
+
 void Application::Guard(const std::function<void()>& fn) {
     try {
         fn();
+    } catch (const rtl::EAbort&) {
     } catch (const std::exception& e) {
         ShowException(e);
     }
@@ -84,9 +117,7 @@ std::string Application::ErrorBoxText(const std::string& message) {
 }
 
 void Application::ShowException(const std::exception& e) {
-    // The message itself rather than what(), which ends at the first NUL of the offending text.
-    const auto* own = dynamic_cast<const rtl::Exception*>(&e);
-    MessageBox(ErrorBoxText(own ? own->Message() : e.what()), title_, BoxIcon::Error);
+    MessageBox(ErrorBoxText(rtl::MessageOf(e)), title_, BoxIcon::Error);
 }
 
 void Application::MessageBox(const std::string& text, const std::string& caption, BoxIcon icon) {

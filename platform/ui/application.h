@@ -4,7 +4,9 @@
 // Its parts, each in its own source: the timers (timer_queue), the menu bar (menu_bar), the
 // message boxes (message_boxes), where input goes (input_router) and what must be repainted
 // (dirty_region); this file is the loop that ties them together.
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +64,10 @@ class Application {
     void RunOnce();
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
+    // A handler that must wait (a save for another game's save) keeps the window alive here for
+    // at most `most`: what was hidden is shown again, input is kept for after the handler, and
+    // a close or a termination signal ends the program. Returns whether to go on waiting.
+    bool KeepAliveWhileWaiting(std::chrono::milliseconds most);
 
     // One event from the host; input goes where input_router.h says.
     void HandleEvent(const host::Event& event);
@@ -71,7 +77,8 @@ class Application {
     std::optional<std::uint64_t> RunTimersUntil(std::uint64_t until);
     std::optional<std::uint64_t> NextDue() const { return timers_.NextDue(); }
 
-    // Runs fn; an exception escaping it is shown in the error box and goes no further.
+    // Runs fn; an exception escaping it is shown in the error box and goes no further (the
+    // silent rtl::EAbort only ends fn).
     void Guard(const std::function<void()>& fn);
     void ShowException(const std::exception& e);
     // The text the error box shows: the message with a full stop added when its last
@@ -147,6 +154,8 @@ class Application {
     std::string title_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
+    std::deque<host::Event> deferred_;  // input that came while a handler waited
+    bool keepsSavesAlive_ = false;      // the lock wait of saves is ours
     bool started_ = false;
     TimerQueue timers_;
     MessageBoxStack boxes_{*this};

@@ -259,13 +259,43 @@ void Edit::SetText(const std::string& text) {
     selStart_ = static_cast<int>(text_.size());
     selLength_ = 0;
     anchor_ = selStart_;
-    Invalidate();
+    Changed();
 }
 
 void Edit::SelectAll() {
     selStart_ = 0;
     selLength_ = static_cast<int>(text_.size());
     anchor_ = 0;
+    Changed();
+}
+
+// The end of the selection that moves: the other stays at the anchor.
+int Edit::Caret() const {
+    return (selLength_ > 0 && anchor_ == selStart_) ? selStart_ + selLength_ : selStart_;
+}
+
+int Edit::TextWidth(int chars) const {
+    const Form* form = GetForm();
+    if (!form || chars <= 0) return 0;
+    return form->App().TextExtent(font_, text_.substr(0, static_cast<std::size_t>(chars))).w;
+}
+
+void Edit::Changed() {
+    // While the form is read, the box's size and font may still change.
+    if (!State().loading && GetForm()) {
+        // The text starts 1 pixel in and the caret is 1 pixel wide: what shows of the text.
+        const int view = std::max(1, width_ - 4 - 2);
+        const int caretX = TextWidth(Caret());
+        // A caret that leaves the box takes the text a third of the box past it, as in a
+        // standard edit box; the text never scrolls further than its end needs.
+        if (caretX - scroll_ > view) {
+            scroll_ = caretX - view + view / 3;
+        } else if (caretX < scroll_) {
+            scroll_ = caretX - view / 3;
+        }
+        scroll_ =
+            std::clamp(scroll_, 0, std::max(0, TextWidth(static_cast<int>(text_.size())) - view));
+    }
     Invalidate();
 }
 
@@ -283,21 +313,17 @@ void Edit::MouseDown(host::MouseButton button, int clicks, int x, int) {
         return;
     }
     // Caret to the nearest character boundary.
-    Form* form = GetForm();
     int pos = static_cast<int>(text_.size());
-    if (form) {
-        for (int i = 0; i <= static_cast<int>(text_.size()); ++i) {
-            int w = form->App().TextExtent(font_, text_.substr(0, static_cast<std::size_t>(i))).w;
-            if (w + 3 >= x) {
-                pos = i;
-                break;
-            }
+    for (int i = 0; i <= static_cast<int>(text_.size()); ++i) {
+        if (TextWidth(i) - scroll_ + 3 >= x) {
+            pos = i;
+            break;
         }
     }
     selStart_ = pos;
     selLength_ = 0;
     anchor_ = pos;
-    Invalidate();
+    Changed();
 }
 
 void Edit::ReplaceSelection(const std::string& with) {
@@ -305,12 +331,12 @@ void Edit::ReplaceSelection(const std::string& with) {
     selStart_ += static_cast<int>(with.size());
     selLength_ = 0;
     anchor_ = selStart_;
-    Invalidate();
+    Changed();
 }
 
 void Edit::KeyDown(std::uint16_t& key, unsigned shift) {
     int len = static_cast<int>(text_.size());
-    int caret = (selLength_ > 0 && anchor_ == selStart_) ? selStart_ + selLength_ : selStart_;
+    int caret = Caret();
     bool extend = shift & host::kShift;
     auto moveTo = [&](int pos) {
         pos = std::clamp(pos, 0, len);
@@ -322,7 +348,7 @@ void Edit::KeyDown(std::uint16_t& key, unsigned shift) {
             selLength_ = 0;
             anchor_ = pos;
         }
-        Invalidate();
+        Changed();
     };
     switch (key) {
         case host::vk::Left:
@@ -371,7 +397,7 @@ void Edit::PaintFace(Canvas& c) {
     Canvas inner = c.Sub(2, 2, w - 4, h - 4);
     host::Size lineSize = c.TextExtent(font_, "Ag");
     int ty = (h - 4 - lineSize.h) / 2;
-    int tx = 1;
+    int tx = 1 - scroll_;
     bool focused = Focused();
     auto part = [&](int from, int to) {
         return text_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));

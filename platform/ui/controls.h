@@ -123,7 +123,8 @@ class ListBox : public WinControl {
     int itemHeight_ = 13;
 };
 
-// A single-line edit box with a caret and a selection. Its text is code page 1252.
+// A single-line edit box with a caret and a selection. Its text is code page 1252. Text wider
+// than the box scrolls so that the caret stays in view.
 class Edit : public WinControl {
   public:
     explicit Edit(Component* owner);
@@ -148,10 +149,15 @@ class Edit : public WinControl {
 
   private:
     void ReplaceSelection(const std::string& with);
+    int Caret() const;
+    int TextWidth(int chars) const;
+    // Scrolls the text to show the caret, then repaints.
+    void Changed();
     std::string text_;
     int selStart_ = 0;  // caret position when selLength_ is 0
     int selLength_ = 0;
     int anchor_ = 0;
+    int scroll_ = 0;  // pixels of the text hidden at the left
     bool autoSelect_ = true;
 };
 

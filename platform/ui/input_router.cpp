@@ -91,6 +91,12 @@ void InputRouter::UpdateCursor(int x, int y) {
 }
 
 void InputRouter::KeyDown(const host::Event& e) {
+    // Alt+F4 asks to close the window, as the window manager's close does, even where no
+    // window manager takes the key first; a message box does not hold it.
+    if (e.key == host::vk::F4 && (e.shift & host::kAlt) && !(e.shift & host::kCtrl)) {
+        app_.Terminate();
+        return;
+    }
     if (app_.MessageBoxes().Open()) {
         app_.MessageBoxes().KeyDown(e);
         return;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/rtl/ascii.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
 
 namespace ui {
@@ -11,6 +13,21 @@ namespace ui {
 namespace {
 constexpr int kPopupItemHeight = 17;
 constexpr int kPopupSeparatorHeight = 9;
+
+// An access key is a character: the one the key types (a "?" is Shift and the / key on one
+// keyboard, a key of its own on another). A letter or digit key also answers by its code, for
+// a layout whose letters are not Latin.
+bool IsAccessKey(const MenuItem& item, const host::Event& e) {
+    const char access = item.AccessKey();
+    if (!access) return false;
+    // A character the menus' code page cannot hold is none of theirs (not the "?" it would
+    // be stored as).
+    const std::string typed = Utf8ToCp1252(e.text);
+    if (typed.size() == 1 && Cp1252ToUtf8(typed) == e.text && rtl::AsciiUpper(typed[0]) == access)
+        return true;
+    const bool letterOrDigit = (e.key >= 'A' && e.key <= 'Z') || (e.key >= '0' && e.key <= '9');
+    return letterOrDigit && access == static_cast<char>(e.key);
+}
 }  // namespace
 
 void MenuBar::Open(MenuItem* barItem) {
@@ -122,9 +139,9 @@ void MenuBar::OpenByKey(int index) {
     app_.InvalidateRect(PopupRect());
 }
 
-MenuItem* MenuBar::BarItemForKey(std::uint16_t key) const {
+MenuItem* MenuBar::BarItemForKey(const host::Event& e) const {
     for (MenuItem* item : app_.MainForm()->Menu()->Items()) {
-        if (item->AccessKey() && item->AccessKey() == static_cast<char>(key)) return item;
+        if (IsAccessKey(*item, e)) return item;
     }
     return nullptr;
 }
@@ -167,12 +184,12 @@ bool MenuBar::KeyDown(const host::Event& e) {
             if (hot_ >= 0) Choose(items[static_cast<std::size_t>(hot_)]);
         } else if (e.key != host::vk::Menu) {
             for (MenuItem* item : items) {
-                if (item->AccessKey() && item->AccessKey() == static_cast<char>(e.key)) {
+                if (IsAccessKey(*item, e)) {
                     Choose(item);
                     return true;
                 }
             }
-            if (MenuItem* other = alt ? BarItemForKey(e.key) : nullptr) OpenByKey(BarIndex(other));
+            if (MenuItem* other = alt ? BarItemForKey(e) : nullptr) OpenByKey(BarIndex(other));
         }
         return true;
     }
@@ -184,13 +201,13 @@ bool MenuBar::KeyDown(const host::Event& e) {
             SelectBar((barHot_ + (e.key == host::vk::Right ? 1 : -1) + n) % n);
         } else if (e.key == host::vk::Down || e.key == host::vk::Up || e.key == host::vk::Return) {
             OpenByKey(barHot_);
-        } else if (MenuItem* item = BarItemForKey(e.key)) {
+        } else if (MenuItem* item = BarItemForKey(e)) {
             OpenByKey(BarIndex(item));
         }
         return true;  // in menu mode the keys belong to the menus
     }
     if (menu && alt && e.key != host::vk::Menu) {
-        if (MenuItem* item = BarItemForKey(e.key)) OpenByKey(BarIndex(item));
+        if (MenuItem* item = BarItemForKey(e)) OpenByKey(BarIndex(item));
         return true;
     }
     return alt;

@@ -57,7 +57,7 @@ class MenuBar {
     host::Rect PopupRect();
     host::Rect PopupItemRect(std::size_t index);
     int BarIndex(const MenuItem* barItem) const;
-    MenuItem* BarItemForKey(std::uint16_t key) const;
+    MenuItem* BarItemForKey(const host::Event& e) const;
     void SelectBar(int index);
     void OpenByKey(int index);
 

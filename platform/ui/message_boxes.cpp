@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/application.h"
 
@@ -10,6 +11,22 @@ namespace ui {
 namespace {
 constexpr int kOkWidth = 75;
 constexpr int kOkHeight = 23;
+
+// A message's lines: an LF breaks it, as it does in the system's own boxes (a CR before the
+// LF goes with it).
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lf = text.find('\n', start);
+        std::size_t end = lf == std::string::npos ? text.size() : lf;
+        if (lf != std::string::npos && end > start && text[end - 1] == '\r') --end;
+        lines.push_back(text.substr(start, end - start));
+        if (lf == std::string::npos) return lines;
+        start = lf + 1;
+    }
+}
+
 }  // namespace
 
 void MessageBoxStack::Push(MessageBoxState box) {
@@ -47,11 +64,18 @@ host::Rect MessageBoxStack::BoxRect(std::size_t index) {
     const MessageBoxState& b = boxes_[index];
     const Framebuffer& frame = app_.Frame();
     Font f = SystemFont();
-    host::Size ts = app_.TextExtent(f, b.text);
+    const std::vector<std::string> lines = LinesOf(b.text);
+    host::Size ts;
+    for (const std::string& line : lines) ts.w = std::max(ts.w, app_.TextExtent(f, line).w);
+    // More lines than the window has rows could not show anyway.
+    const std::size_t shown =
+        std::min(lines.size(), static_cast<std::size_t>(std::max(frame.height, 1)));
+    ts.h = static_cast<int>(shown) * app_.TextExtent(f, "X").h;
     int iconW = b.icon == BoxIcon::None ? 0 : 44;
     int w = std::max(std::max(ts.w + iconW + 40, 200), app_.TextExtent(f, b.caption).w + 60);
     w = std::min(w, std::max(200, frame.width));  // a long message runs out at the box's edge
     int h = 18 + std::max(ts.h, iconW ? 32 : 0) + 30 + kOkHeight + 12;
+    h = std::min(h, std::max(140, frame.height));  // and a tall one at its bottom, above OK
     int off = static_cast<int>(index) * 16;
     return {(frame.width - w) / 2 + off, (frame.height - h) / 2 + off, w, h};
 }
@@ -94,8 +118,15 @@ void MessageBoxStack::Paint(Canvas& c) {
             }
             tx = r.x + 60;
         }
-        c.Clipped({r.x, r.y, r.w - 3, r.h}).TextOut(f, tx, ty + 10, b.text, clWindowText);
         host::Rect ok = OkRect(i);
+        Canvas text = c.Clipped({r.x, r.y, r.w - 3, ok.y - 4 - r.y});
+        const int lineHeight = c.TextExtent(f, "X").h;
+        int ly = ty + 10;
+        for (const std::string& line : LinesOf(b.text)) {
+            if (ly >= ok.y) break;
+            text.TextOut(f, tx, ly, line, clWindowText);
+            ly += lineHeight;
+        }
         bool top = i + 1 == boxes_.size();
         c.FillRect(ok.x, ok.y, ok.w, ok.h, clBtnFace);
         c.FrameRect(ok.x, ok.y, ok.w, ok.h, clBlack);

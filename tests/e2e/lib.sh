@@ -51,6 +51,28 @@ pixel() {  # pixel NAME X Y  -> "R,G,B"
     convert "$WORK/$1.png" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
 }
 
+same_region() {  # same_region SHOT_A XA YA SHOT_B XB YB W H: the two crops match exactly
+    convert "$WORK/$1.png" -crop "$7x$8+$2+$3" +repage "$WORK/crop_a.png"
+    convert "$WORK/$4.png" -crop "$7x$8+$5+$6" +repage "$WORK/crop_b.png"
+    [[ $(compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1) == 0 ]]
+}
+
+wait_pixel() {  # wait_pixel X Y R,G,B SECONDS: until the window shows that colour there
+    local until=$((SECONDS + $4))
+    while ((SECONDS < until)); do
+        shot poll
+        [[ $(pixel poll "$1" "$2") == "$3" ]] && return 0
+        sleep 1
+    done
+    return 1
+}
+
+open_table() {  # open_table FILE: a high-score table that any score enters (its tenth value is
+    # the lowest there is)
+    printf '%s\r\n' 9000 8000 7000 6000 5000 4000 3000 2000 1000 -2147483648 \
+        'Ada' 'Bo' 'Cy' 'Di' 'Ed' 'Flo' 'Gus' 'Hal' 'Ivy' 'Jo' >"$1"
+}
+
 FAILS=0
 expect_pixel() {  # expect_pixel NAME X Y R,G,B WHAT
     local got

@@ -6,28 +6,10 @@ source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 start_x "$2"
 
-# The tenth value is the lowest there is, so any score enters the table.
-printf '%s\r\n' 9000 8000 7000 6000 5000 4000 3000 2000 1000 -2147483648 \
-    'Ada' 'Bo' 'Cy' 'Di' 'Ed' 'Flo' 'Gus' 'Hal' 'Ivy' 'Jo' >"$2/Vostrel.qwe"
+open_table "$2/Vostrel.qwe"
 
 expect() {  # expect WHAT COMMAND...
     if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
-}
-
-same_region() {  # same_region SHOT_A XA YA SHOT_B XB YB W H: the two crops match exactly
-    convert "$WORK/$1.png" -crop "$7x$8+$2+$3" +repage "$WORK/crop_a.png"
-    convert "$WORK/$4.png" -crop "$7x$8+$5+$6" +repage "$WORK/crop_b.png"
-    [[ $(compare -metric AE "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1) == 0 ]]
-}
-
-wait_pixel() {  # wait_pixel X Y R,G,B SECONDS: until the window shows that colour there
-    local until=$((SECONDS + $4))
-    while ((SECONDS < until)); do
-        shot poll
-        [[ $(pixel poll "$1" "$2") == "$3" ]] && return 0
-        sleep 1
-    done
-    return 1
 }
 
 start_game "$1"

@@ -56,5 +56,18 @@ for case in "${CASES[@]}"; do
   stop_all
 done
 
+# A scale the screen cannot hold (1280 x 1024 holds 800 x 600 pixels only once) is refused
+# in one line that names the largest that fits, before any window shows.
+start_x "$ROOT/too-large" 1280x1024
+status=0 bin=$(realpath "$BIN")
+out=$(cd "$WORK" && SDL_AUDIODRIVER=dummy timeout 10 "$bin" --scale 2 2>&1) || status=$?
+if [[ $status == 2 && $out == *"the largest scale that fits is 1"* && $(wc -l <<<"$out") == 1 ]]; then
+  echo "ok   --scale 2 on 1280x1024 refused: $out"
+else
+  echo "FAIL --scale 2 on 1280x1024: status $status, output: $out"
+  FAILS=$((FAILS + 1))
+fi
+stop_all
+
 if ((FAILS)); then echo "$FAILS checks failed"; exit 1; fi
 echo "scaling checks passed"

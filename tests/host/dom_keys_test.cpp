@@ -63,4 +63,13 @@ TEST(VirtualKeyFromDom, GivesTheDesktopHostsCodes) {
     }
 }
 
+TEST(CharacterFromDom, IsTheKeyWhenItIsOneCharacter) {
+    EXPECT_EQ(host::CharacterFromDom("?"), "?");
+    EXPECT_EQ(host::CharacterFromDom("\xc3\xa9"), "\xc3\xa9");          // e-acute
+    EXPECT_EQ(host::CharacterFromDom("\xe2\x82\xac"), "\xe2\x82\xac");  // euro
+    EXPECT_EQ(host::CharacterFromDom("Enter"), "");
+    EXPECT_EQ(host::CharacterFromDom("Dead"), "");
+    EXPECT_EQ(host::CharacterFromDom(""), "");
+}
+
 }  // namespace

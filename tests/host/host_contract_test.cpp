@@ -84,7 +84,7 @@ class HeadlessDriver : public Driver {
         e.type = host::Event::Type::Quit;
         host_.Post(e);
     }
-    host::HeadlessHost host_{{kWidth, kHeight}};
+    host::HeadlessHost host_{{1024, 768}};  // the screen, as large as the X server's
 };
 
 std::string Shell(const std::string& command) {
@@ -189,6 +189,7 @@ struct Scene {
                                static_cast<ui::Control*>(edit), static_cast<ui::Control*>(button)})
             c->OnMouseDown = [this](ui::Component*, int, unsigned, int, int) { ++presses; };
         app->Start(*form);
+        driver->Settle(*app);  // the window shows with its first frame
         driver->WindowShown();
         driver->Settle(*app);
         resizes = 0;
@@ -236,6 +237,19 @@ const Case kCases[] = {
          s.driver->Resize(kWidth, kHeight);
          s.driver->Settle(*s.app);
          EXPECT_EQ(s.form->Width(), kWidth);
+     }},
+    {"AMaximizeGivesTheFormTheSizeTheWindowThenHas",
+     [](Scene& s) {
+         s.form->SetWindowState(ui::WindowState::Maximized);
+         const int w = s.form->Width(), h = s.form->Height();
+         EXPECT_GE(w, kWidth);
+         EXPECT_GE(h, kHeight);
+         EXPECT_EQ(s.resizes, 1);
+         // The window's own notice of its new size changes nothing more.
+         s.driver->Settle(*s.app);
+         EXPECT_EQ(s.form->Width(), w);
+         EXPECT_EQ(s.form->Height(), h);
+         EXPECT_EQ(s.resizes, 1);
      }},
     {"APressInsideReachesTheControlThere",
      [](Scene& s) {

@@ -125,6 +125,30 @@ TEST(TranslateSdlEvent, KeyRepeatsArePressesOnlyAndReleasesCarryTheModifiers) {
         host::TranslateSdlEvent(Key(SDL_KEYUP, SDLK_VOLUMEUP, SDL_SCANCODE_VOLUMEUP, 0, 0)));
 }
 
+// SDL's key code is the character the key types unshifted; shifted, only X can tell.
+TEST(TranslateSdlEvent, KeyDownsBringTheirUnshiftedCharacter) {
+    const struct {
+        SDL_Keycode key;
+        SDL_Scancode scancode;
+        std::uint16_t mod;
+        const char* text;
+    } cases[] = {
+        {SDLK_SLASH, SDL_SCANCODE_SLASH, 0, "/"},
+        {SDLK_SLASH, SDL_SCANCODE_SLASH, KMOD_LALT, "/"},
+        {SDLK_SLASH, SDL_SCANCODE_SLASH, KMOD_RSHIFT, ""},
+        {SDLK_g, SDL_SCANCODE_G, KMOD_CAPS, ""},
+        {SDLK_g, SDL_SCANCODE_G, 0, "g"},
+        {SDLK_F10, SDL_SCANCODE_F10, 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto down = host::TranslateSdlEvent(Key(SDL_KEYDOWN, c.key, c.scancode, c.mod, 0));
+        ASSERT_TRUE(down);
+        EXPECT_EQ(down->text, c.text) << c.key;
+    }
+    auto up = host::TranslateSdlEvent(Key(SDL_KEYUP, SDLK_SLASH, SDL_SCANCODE_SLASH, 0, 0));
+    EXPECT_EQ(up->text, "");
+}
+
 SDL_Event Button(Uint32 type, Uint8 button, Uint8 clicks, int x, int y) {
     SDL_Event e{};
     e.type = type;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -66,7 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
                              {"\xC5sa \xD6"
                               "berg",
                               "\x80"}},
-                    LineCase{"NulKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}}),
+                    LineCase{"NulKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+                    // Longer than what is left of the read buffer: found first, then read.
+                    LineCase{"LongLineEndedByCtrlZ",
+                             std::string(20000, 'x') + "\x1A" + "5\r\n",
+                             {std::string(20000, 'x'), "", ""}},
+                    LineCase{
+                        "LongLineUnended", std::string(20000, 'x'), {std::string(20000, 'x'), ""}},
+                    LineCase{"LongLineKeepsALoneLf",
+                             std::string(9000, 'x') + "\n" + std::string(9000, 'y') + "\r\nz",
+                             {std::string(9000, 'x') + "\n" + std::string(9000, 'y'), "z", ""}},
+                    LineCase{"LongLineOfNulBytes",
+                             std::string(30000, '\0') + "7\r\nab",
+                             {std::string(30000, '\0') + "7", "ab", ""}}),
     [](const auto& info) { return info.param.name; });
 
 // Lines around the size of the read buffer, with the CR and the LF on either side of a refill.
@@ -82,6 +95,17 @@ TEST_P(LongLines, AreReadWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongLines,
                          testing::Values(255, 256, 8190, 8191, 8192, 8193, 100000));
+
+// A sparse file's hole reads as the NUL bytes it stands for, without being read byte by byte.
+TEST(TextFileRead, AHoleInASparseFileIsPartOfItsLine) {
+    TempDir dir;
+    dir.Write("f.txt", "");
+    const std::string path = dir.Path("f.txt");
+    ASSERT_EQ(truncate(path.c_str(), 1 << 20), 0);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "7\r\nab\r\n";
+    EXPECT_EQ(ReadLines(path, 3),
+              (std::vector<std::string>{std::string(1 << 20, '\0') + "7", "ab", ""}));
+}
 
 void ExpectInOutError(int code, const std::string& text, const std::function<void()>& action) {
     try {

@@ -59,23 +59,26 @@ TEST(ConcurrentSaves, EveryTableFileIsOneOfTheTwoWholeTables) {
             _exit(status);
         }
     }
-    // Meanwhile, a third reads the table as a starting game would.
+    // Meanwhile, a third reads the table as a starting game would, until both are done; each
+    // is reaped once, and its status is checked whichever way it was reaped.
     int torn = 0, reads = 0;
-    for (;;) {
-        int done = 0;
-        for (pid_t child : children) done += waitpid(child, nullptr, WNOHANG) != 0;
-        if (done) break;
+    int statuses[2] = {};
+    bool reaped[2] = {};
+    while (!reaped[0] || !reaped[1]) {
+        for (int c = 0; c < 2; ++c) {
+            if (reaped[c]) continue;
+            const pid_t done = waitpid(children[c], &statuses[c], WNOHANG);
+            ASSERT_GE(done, 0) << "child " << c;
+            reaped[c] = done == children[c];
+        }
         if (std::filesystem::exists(table)) {
             ++reads;
             torn += !IsOneOf(table, aBytes, bBytes);
         }
     }
-    for (pid_t child : children) {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        }
-    }
+    for (int c = 0; c < 2; ++c)
+        EXPECT_TRUE(WIFEXITED(statuses[c]) && WEXITSTATUS(statuses[c]) == 0)
+            << "child " << c << " ended with status " << statuses[c];
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_TRUE(IsOneOf(table, aBytes, bBytes));
     std::set<std::string> names;

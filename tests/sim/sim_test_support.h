@@ -35,6 +35,17 @@ struct RunResult {
     std::string err;
 };
 
+// In a child process: becomes vostrel-sim with args.
+[[noreturn]] inline void ExecSim(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string binary = VOSTREL_SIM_BINARY;
+    argv.push_back(binary.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
 // Runs vostrel-sim with args in dir; when script is given it is written to a file there and
 // named as the last argument.
 inline RunResult RunSim(const std::filesystem::path& dir, std::vector<std::string> args,
@@ -53,13 +64,7 @@ inline RunResult RunSim(const std::filesystem::path& dir, std::vector<std::strin
         dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);
-        std::vector<char*> argv;
-        std::string binary = VOSTREL_SIM_BINARY;
-        argv.push_back(binary.data());
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        ExecSim(args);
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);

@@ -80,11 +80,13 @@ TEST(SoundBankTest, StreamHoldsTheThirteenSoundsOfTheTable) {
         for (std::size_t k = 21 + nameLength; k < 32; ++k) leftover |= bank[at + k] != 0;
         EXPECT_EQ(leftover, worn);
 
-        // Sound, not silence, and never pinned at the ends of the 8-bit range for long.
+        // Sound, not silence, and never pinned at the ends of the 8-bit range for long. A sound
+        // at 0 dB peaks at 31 steps of the 128 (a quarter of full scale in the mix), so loud is
+        // beyond 24 of them.
         int loud = 0, pinned = 0;
         for (std::int32_t k = 0; k < e.bytes; ++k) {
             std::uint8_t s = bank[at + 44 + k];
-            loud += s < 96 || s > 160;
+            loud += s < 104 || s > 152;
             pinned += s == 0 || s == 255;
         }
         EXPECT_GT(loud, e.bytes / 100);

@@ -16,8 +16,9 @@ using Samples = std::vector<std::int16_t>;
 constexpr std::size_t FramesIn(std::uint32_t ms) { return ms * 441 / 10; }
 
 // The output of a fresh chain in which the given sounds are restarted together.
-Samples Mixed(const std::vector<int>& sounds, std::uint32_t ms) {
-    Chain chain;
+Samples Mixed(const std::vector<int>& sounds, std::uint32_t ms,
+              const soundtest::Bytes& bank = soundtest::BankBytes()) {
+    Chain chain(bank);
     chain.Start();
     for (int i : sounds) chain.audio->Sound(i).Restart();
     chain.Advance(ms);
@@ -101,11 +102,30 @@ TEST(MixTest, TwoSoundsStartedTogetherAreBothInTheMix) {
     EXPECT_GT(bHeard, 20000);
 }
 
+// The bank with the given sounds four times as far from silence (within the 8-bit range): as
+// loud as they would be without the bank's headroom.
+soundtest::Bytes Louder(const std::vector<int>& sounds) {
+    soundtest::Bytes bank = soundtest::BankBytes();
+    std::size_t at = 8;
+    for (int i = 0; i < 13; ++i) {
+        std::uint32_t size = 0;
+        for (int b = 0; b < 4; ++b)
+            size |= static_cast<std::uint32_t>(bank[at + 40 + b]) << (8 * b);
+        if (std::find(sounds.begin(), sounds.end(), i) != sounds.end()) {
+            for (std::size_t k = at + 44; k < at + 44 + size; ++k)
+                bank[k] = static_cast<std::uint8_t>(std::clamp(128 + 4 * (bank[k] - 128), 0, 255));
+        }
+        at += 44 + size;
+    }
+    return bank;
+}
+
 TEST(MixTest, LoudSoundsTogetherClipRatherThanWrap) {
     const std::vector<int> loud = {1, 5, 7, 12};  // all at full volume
+    const soundtest::Bytes bank = Louder(loud);
     std::vector<Samples> alone;
-    for (int i : loud) alone.push_back(Mixed({i}, 1500));
-    const Samples together = Mixed(loud, 1500);
+    for (int i : loud) alone.push_back(Mixed({i}, 1500, bank));
+    const Samples together = Mixed(loud, 1500, bank);
     int clipped = 0;
     for (std::size_t k = 0; k < together.size(); ++k) {
         int sum = 0;
@@ -125,8 +145,10 @@ TEST(MixTest, LoudSoundsTogetherClipRatherThanWrap) {
 
 TEST(MixTest, SoundsTheGameStartsTogetherFitWithoutClipping) {
     // A mine on the ship; the plane down on it; a submarine sunk; the gun on the plane and on
-    // the man.
-    const std::vector<std::vector<int>> together = {{1, 8}, {1, 6, 8}, {12, 6}, {9, 6}, {9, 10}};
+    // the man; and the four loudest of all, at full volume, each at most a quarter of full
+    // scale.
+    const std::vector<std::vector<int>> together = {{1, 8}, {1, 6, 8}, {12, 6},
+                                                    {9, 6}, {9, 10},   {1, 5, 7, 12}};
     for (const std::vector<int>& sounds : together) {
         SCOPED_TRACE(::testing::PrintToString(sounds));
         const Samples mix = Mixed(sounds, 2800);

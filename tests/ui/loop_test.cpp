@@ -97,4 +97,30 @@ TEST(Loop, QuitEndsTheStepAndTheLoop) {
     EXPECT_EQ(s.host.deadlines.size(), 1u);
 }
 
+// A save waiting for another game's save, in a handler: the window is shown again where it was
+// hidden, input waits for the handler's end, and a quit ends the wait and the loop.
+TEST(Loop, AHandlerThatWaitsKeepsTheWindowAliveAndAQuitEndsTheWait) {
+    LoopScene s;
+    s.app.Repaint();
+    const int presents = s.host.presents;
+    s.Post(host::Event::Type::KeyUp, 37);
+    s.Post(host::Event::Type::Expose);
+    EXPECT_TRUE(s.app.KeepAliveWhileWaiting(std::chrono::milliseconds(5)));
+    EXPECT_EQ(s.host.presents, presents + 1);
+    EXPECT_TRUE(s.log.empty());  // the key is not handled inside the waiting handler
+
+    s.Post(host::Event::Type::Quit);
+    EXPECT_FALSE(s.app.KeepAliveWhileWaiting(std::chrono::milliseconds(5)));
+    EXPECT_TRUE(s.app.Terminated());
+    EXPECT_EQ(s.host.presents, presents + 1);
+
+    LoopScene later;  // the key kept comes first in the next step, before any wait
+    later.Post(host::Event::Type::KeyUp, 39);
+    EXPECT_TRUE(later.app.KeepAliveWhileWaiting(std::chrono::milliseconds(5)));
+    const std::size_t waits = later.host.deadlines.size();
+    later.app.RunOnce();
+    EXPECT_EQ(later.log, (std::vector<std::string>{"key 39@0"}));
+    EXPECT_EQ(later.host.deadlines.size(), waits);
+}
+
 }  // namespace

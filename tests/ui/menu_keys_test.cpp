@@ -154,4 +154,39 @@ TEST(MenuKeys, APressLeavesTheSelectedBar) {
     EXPECT_EQ(s.log, (std::vector<std::string>{"up 65"}));
 }
 
+// An access key that is no letter: the character the key types counts, whatever its code.
+TEST(MenuKeys, AnAccessKeyIsTheCharacterTheKeyTypes) {
+    struct Case {
+        const char* what;
+        std::uint16_t key;
+        const char* typed;  // the character the key types, as the host tells it
+        unsigned shift;
+        bool afterF10;
+        const char* open;
+    };
+    const Case cases[] = {
+        {"Alt+? on a US keyboard: Shift and the / key", 191, "?", host::kShift, false, "&?"},
+        {"F10, then ? on a US keyboard", 191, "?", host::kShift, true, "&?"},
+        {"Alt+? where ? has a key of its own", 219, "?", 0, false, "&?"},
+        {"Alt+/ is not Alt+?", 191, "/", 0, false, ""},
+        {"F10, then /", 191, "/", 0, true, ""},
+        {"Alt+G typing a Cyrillic letter still opens Game", 'G', "\xd0\xbf", 0, false, "&Game"},
+        {"Alt+G from a host that cannot tell the character", 'G', "", 0, false, "&Game"},
+        {"a letter the menus' code page cannot hold is no ?", 'A', "\xd1\x84", 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuScene s;
+        s.help->SetCaption("&?");
+        if (c.afterF10) s.Play("F10");
+        host::Event e;
+        e.type = host::Event::Type::KeyDown;
+        e.key = c.key;
+        e.text = c.typed;
+        e.shift = c.shift | (c.afterF10 ? 0 : host::kAlt);
+        s.app.HandleEvent(e);
+        EXPECT_EQ(s.Open(), c.open);
+    }
+}
+
 }  // namespace

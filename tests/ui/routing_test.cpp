@@ -3,6 +3,7 @@
 // controls lie over pictures whatever their place in the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,42 @@ TEST(ErrorBox, AnEscapedExceptionShowsTheBoxAndTheLoopGoesOn) {
     ASSERT_EQ(s.app.Boxes().size(), 1u);
     EXPECT_EQ(s.app.Boxes()[0].text, "Play Failed.");
     EXPECT_EQ(s.app.Boxes()[0].icon, ui::BoxIcon::Error);
+}
+
+// The longest run of the text's colour in each row inside the box, top row first: the box is
+// found by its navy caption bar.
+std::vector<int> InkRunsInTheBox(ui::Application& app) {
+    app.PaintAll();
+    const ui::Framebuffer& f = app.Frame();
+    auto at = [&](int x, int y) { return f.pixels[static_cast<std::size_t>(y) * f.width + x]; };
+    int top = -1, left = -1, right = -1;
+    for (int y = 0; y < f.height && top < 0; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (at(x, y) == 0x000080) {
+                if (left < 0) left = x, top = y;
+                right = x;
+            }
+    std::vector<int> runs;
+    for (int y = top + 20; y < f.height && at(left, y) != 0x000000; ++y) {
+        int longest = 0, run = 0;
+        for (int x = left; x <= right; ++x) {
+            run = at(x, y) == 0x000000 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest > 0) runs.push_back(longest);
+    }
+    return runs;
+}
+
+TEST(ErrorBox, AnLfBreaksTheMessageIntoLines) {
+    ClickScene s;
+    // FixedText draws each character as a solid cell 6 pixels wide.
+    s.app.MessageBox("one\ntwo-three\r\nfour", "Vostrel", ui::BoxIcon::None);
+    std::vector<int> runs = InkRunsInTheBox(s.app);
+    runs.erase(std::remove(runs.begin(), runs.end(), 1), runs.end());  // the OK button's sides
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+    runs.resize(3);  // the OK button follows
+    EXPECT_EQ(runs, (std::vector<int>{3 * 6, 9 * 6, 4 * 6})) << testing::PrintToString(runs);
 }
 
 }  // namespace

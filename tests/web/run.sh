@@ -5,3 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 tests/web/build.sh
 node tests/web/play_test.mjs build-web/web "$@"
+node tests/web/large_table_test.mjs build-web/web

@@ -1,6 +1,7 @@
 // Build-time tool: synthesises the game's 13 sounds and writes them as one SL10 sound library.
 //   vostrel-soundbank OUT.sl10 [--wav DIR]
 // With --wav it also writes every sound as DIR/<index>_<name>.wav, for listening.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,23 +24,25 @@ struct Entry {
     std::int32_t volume;
     std::int32_t bytes;
     bank::Rendered (*recipe)(std::size_t, double);
+    // How hard a roar is driven into its ceiling (kMixCeiling); 0 limits it cleanly.
+    double drive = 0;
 };
 
 // Stream order is the game's sound numbering.
 constexpr Entry kBank[] = {
     {GameSound::MineLaunch, "Hit_mape", 1, 11025, -842, 8640, bank::MineLaunch},
-    {GameSound::BigExplosion, "Explo1", 2, 22050, 0, 111982, bank::BigExplosion},
+    {GameSound::BigExplosion, "Explo1", 2, 22050, 0, 111982, bank::BigExplosion, 2},
     {GameSound::SonarPing, "Sonar2", 1, 22050, -1737, 50977, bank::SonarPing},
     {GameSound::GunReport, "105_mm", 2, 22050, -1842, 55534, bank::GunReport},
     {GameSound::Ducks, "Ducks", 2, 22050, -1316, 21420, bank::Ducks},
-    {GameSound::Surf, "Amb7", 1, 22050, 0, 57088, bank::Surf},
+    {GameSound::Surf, "Amb7", 1, 22050, 0, 57088, bank::Surf, 1},
     {GameSound::SubmarineBlast, "Explod02", 1, 11025, -1000, 29710, bank::SubmarineBlast},
     {GameSound::NewGameTune, "Vostrel2", 1, 22050, 0, 143338, bank::NewGameTune},
     {GameSound::Hit, "dead5", 1, 11025, -1421, 11025, bank::Hit},
     {GameSound::MachineGun, "50_cal", 2, 22050, -842, 59776, bank::MachineGun},
     {GameSound::Cry, "Die_b", 1, 11025, -947, 8256, bank::Cry},
     {GameSound::EngineLoop, "engine", 1, 11025, -1000, 30312, bank::EngineLoop},
-    {GameSound::DepthCharge, "dead1", 1, 11025, 0, 27338, bank::DepthCharge},
+    {GameSound::DepthCharge, "dead1", 1, 11025, 0, 27338, bank::DepthCharge, 1.3},
 };
 static_assert(std::size(kBank) == kGameSoundCount);
 static_assert([] {
@@ -73,6 +76,10 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+// The loudest a sound may peak in the mix at its stored volume: a quarter of full scale, so
+// that four sounds playing at once stay below it even where all their peaks meet.
+constexpr double kMixCeiling = 8191;
+
 std::uint8_t ToUnsigned8(float x) {
     long v = std::lround(128.0 + 127.0 * x);
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -82,6 +89,13 @@ std::uint8_t ToUnsigned8(float x) {
 std::vector<std::uint8_t> Render(const Entry& e) {
     const std::size_t frames = static_cast<std::size_t>(e.bytes) / e.channels;
     bank::Rendered r = e.recipe(frames, e.rate);
+    // The mix takes a step of the 8-bit range as 256 at 0 dB.
+    const double gain = std::pow(10.0, e.volume / 2000.0);
+    const double ceiling = std::min(127.0, std::floor(kMixCeiling / (256.0 * gain))) / 127.0;
+    if (e.drive > 0)
+        bank::Squash(r, ceiling, e.drive, e.rate);
+    else
+        bank::Limit(r, ceiling, e.rate);
     if (r.left.size() != frames || (e.channels == 2 && r.right.size() != frames)) {
         std::cerr << "vostrel-soundbank: recipe for " << e.name << " gave the wrong length\n";
         std::exit(1);

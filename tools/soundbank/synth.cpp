@@ -135,6 +135,18 @@ void NormalizeStereo(Rendered& r, double peak) {
 
 Rendered Mono(Signal s) { return {std::move(s), {}}; }
 
+// The smallest of v[i - reach .. i + reach] at each i.
+std::vector<double> SlidingMin(const std::vector<double>& v, std::size_t reach) {
+    const std::size_t n = v.size();
+    std::vector<double> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t lo = i > reach ? i - reach : 0, hi = std::min(n, i + reach + 1);
+        out[i] = *std::min_element(v.begin() + static_cast<std::ptrdiff_t>(lo),
+                                   v.begin() + static_cast<std::ptrdiff_t>(hi));
+    }
+    return out;
+}
+
 // One percussive shot (gun or machine gun): a crack, a thump and a short body of noise.
 struct Shot {
     Biquad crackFilter, bodyFilter;
@@ -155,6 +167,45 @@ struct Shot {
 };
 
 }  // namespace
+
+void Limit(Rendered& r, double ceiling, double rate) {
+    const std::size_t n = r.left.size();
+    std::vector<double> need(n, 1.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        double peak = std::fabs(r.left[i]);
+        if (!r.right.empty()) peak = std::max(peak, static_cast<double>(std::fabs(r.right[i])));
+        if (peak > ceiling) need[i] = ceiling / peak;
+    }
+    // Every sample within `reach` of a peak takes at most the peak's gain; the average of
+    // those minima over the same reach is a smooth fall that is still at most that gain.
+    const auto reach = static_cast<std::size_t>(0.003 * rate);
+    const std::vector<double> held = SlidingMin(need, reach);
+    std::vector<double> gain(n);
+    double sum = 0;
+    std::size_t count = 0, lo = 0, hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (; hi < std::min(n, i + reach + 1); ++hi, ++count) sum += held[hi];
+        for (; lo + reach < i; ++lo, --count) sum -= held[lo];
+        gain[i] = sum / static_cast<double>(count);
+    }
+    const double release = 1.0 - std::exp(-1.0 / (0.1 * rate));
+    double g = 1.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        g = std::min(gain[i], g + (1.0 - g) * release);
+        r.left[i] = static_cast<float>(r.left[i] * g);
+        if (!r.right.empty()) r.right[i] = static_cast<float>(r.right[i] * g);
+    }
+}
+
+void Squash(Rendered& r, double ceiling, double drive, double rate) {
+    // A soft knee reaches tanh(2) of its ceiling where the limiter leaves the peaks.
+    const double knee = ceiling / std::tanh(2.0);
+    for (float& v : r.left) v = static_cast<float>(v * drive);
+    for (float& v : r.right) v = static_cast<float>(v * drive);
+    Limit(r, 2.0 * knee, rate);
+    for (float& v : r.left) v = static_cast<float>(knee * std::tanh(v / knee));
+    for (float& v : r.right) v = static_cast<float>(knee * std::tanh(v / knee));
+}
 
 // Sound 0: a mine leaves its launcher: a hollow thunk and a rising whoosh of water.
 Rendered MineLaunch(std::size_t frames, double rate) {

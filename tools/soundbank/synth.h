@@ -28,4 +28,13 @@ Rendered Cry(std::size_t frames, double rate);
 Rendered EngineLoop(std::size_t frames, double rate);
 Rendered DepthCharge(std::size_t frames, double rate);
 
+// Brings every peak of a rendered sound down to `ceiling` with a look-ahead limiter: the gain
+// falls smoothly over a few milliseconds before a peak and recovers over a tenth of a second,
+// so that a sound's body keeps its loudness where only its peaks are cut. Both channels take
+// one gain, keeping their balance.
+void Limit(Rendered& r, double ceiling, double rate);
+// Drives a sound `drive` times louder into a soft knee below `ceiling`: for a roar of noise,
+// whose loudness lies in its body rather than in its peaks.
+void Squash(Rendered& r, double ceiling, double drive, double rate);
+
 }  // namespace bank

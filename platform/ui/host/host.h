@@ -40,7 +40,7 @@ namespace vk {
 constexpr std::uint16_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18,
                         Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36,
                         Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46,
-                        F10 = 121;
+                        F4 = 115, F10 = 121;
 }
 
 // The shift bits of an event.
@@ -51,7 +51,7 @@ struct Event {
         MouseDown,  // x, y, button, clicks (2 for the second press of a double click)
         MouseUp,    // x, y, button
         MouseMove,  // x, y
-        KeyDown,    // key
+        KeyDown,    // key, and text: the character it types (see below)
         KeyUp,      // key
         TextInput,  // text (UTF-8)
         Expose,     // the whole window must be shown again
@@ -65,6 +65,9 @@ struct Event {
     int clicks = 1;
     std::uint16_t key = 0;
     unsigned shift = 0;  // kShift, kCtrl, kAlt
+    // TextInput: the text typed (UTF-8). KeyDown: the character the key types with its shift
+    // state and the keyboard's layout, Alt and Ctrl aside (UTF-8), for the menus' access
+    // keys; empty where the key types none or the host cannot tell.
     std::string text;
 };
 
