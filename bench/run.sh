@@ -4,7 +4,7 @@
 # mutter, each figure beside its yardstick in the same run (memcpy of the same bytes, a bare SDL
 # window, a bare sleeping thread, the floor: a bare program waking as often as the game), and
 # the browser build beside a bare page where its bench gives figures; prints figure, yardstick,
-# ratio and goal, a ratio each, and writes bench/results.md. Takes about ten minutes. Exits
+# ratio and goal, a ratio each, and writes bench/results.md. Takes about 15 minutes. Exits
 # with 3 when the first frame under openbox is more than 1.3 times the bare window's there.
 #   bench/run.sh [--quick]   (--quick: fewer and shorter runs, for trying the script out)
 set -euo pipefail
