@@ -155,14 +155,14 @@ def peak_rss_mb(pid):
 class Game:
     """One run of the game in its own directory (the high-score file lands there)."""
 
-    def __init__(self, x, binary, work, name, extra_env=None, args=()):
+    def __init__(self, x, binary, work, name, extra_env=None):
         self.x, self.dir = x, os.path.join(work, name)
         os.makedirs(self.dir, exist_ok=True)
         self.err_path = os.path.join(self.dir, "stderr")
         env = dict(x.env, **(extra_env or {}))
         self.err = open(self.err_path, "w")
         self.t0 = time.time()
-        self.proc = subprocess.Popen([os.path.realpath(binary), *args], cwd=self.dir, env=env,
+        self.proc = subprocess.Popen([os.path.realpath(binary)], cwd=self.dir, env=env,
                                      stdout=subprocess.DEVNULL, stderr=self.err)
         self.pid = self.proc.pid
 
