@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Turns the benchmark outputs into one table: each figure beside the yardstick measured in
 the same run, their ratio and the goal, every one as min / median / max.
-   report.py SIM_BENCH.json SOUND_BENCH.json WINDOW.json RESULTS.md
-Prints the table and writes it, with the machine it ran on, to RESULTS.md."""
+   report.py SIM_BENCH.json SOUND_BENCH.json WINDOW.json RESULTS.md [WEB.json]
+Prints the table and writes it, with the machine it ran on, to RESULTS.md; exits with 3 when
+the first frame under openbox misses its goal."""
 import datetime
 import glob
 import json
@@ -46,81 +47,46 @@ def show(s, fmt):
     return " / ".join(fmt.format(v) for v in s)
 
 
+# The one check the benchmark makes of the real window: the first frame under openbox within
+# this many times the bare SDL window's under openbox. report.py exits with 3 when it misses.
+FIRST_FRAME_GOAL = 1.3
+CPU_GOAL = 1.5  # the running game's processor time against the floor's
+
+
+def pairs(xs, ys):
+    return spread([x / y for x, y in zip(xs, ys) if y]) if xs and ys else None
+
+
 def main():
     sim_path, sound_path, window_path, out_path = sys.argv[1:5]
+    web_path = sys.argv[5] if len(sys.argv) > 5 else None
     sim, sound = gbench(sim_path), gbench(sound_path)
     with open(window_path) as f:
         w = json.load(f)
     rows = []  # (figure, value, reference, ratio, goal, met)
 
-    def row(what, value, fmt, reference="—", ratio=None, ratio_fmt="{:.2f}x", goal="", met=None):
-        rows.append((what, show(value, fmt), reference, show(ratio, ratio_fmt) if ratio else "—",
+    def row(what, value, fmt, reference="—", ratio=None, goal="", met=None):
+        rows.append((what, show(value, fmt), reference, show(ratio, "{:.2f}x") if ratio else "—",
                      goal, met))
+
+    def ratio_row(what, value, fmt, yardstick, ref, ratio, limit, also=True, floor_goal=None):
+        goal = floor_goal or (f"≤ {limit:g}x" if limit is not None else "")
+        met = None if limit is None else bool(ratio) and ratio[len(ratio) // 2] <= limit and also
+        row(what, value, fmt, f"{yardstick} {show(ref, fmt)}", ratio, goal, met)
 
     def us(name):
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
         return [b["real_time"] * scale[b["time_unit"]] for b in sim.get(name, [])]
 
-    s = w["sim"]
-    speed = spread(s["speedups"])
-    row(f"`vostrel-sim` through {s['virtual_s'] / 60:.0f} played game minutes, start-up "
-        "included", speed, "{:,.0f}x real time", goal="≥ 20,000x",
-        met=speed and speed[1] >= 20000)
-    if s.get("instructions"):
-        row("`vostrel-sim` instructions through the same game minutes (callgrind, one run)",
-            (s["instructions"] / 1e6,), "{:.1f} M", goal="(steadier than the clock)")
-    rss = w["sim_no_dump_rss_mb"]
-    growth = (rss["10"] - rss["1"]) / 9
-    row("`vostrel-sim` memory with no dump, growth per virtual hour (1 h: "
-        f"{rss['1']:.1f} MB, 10 h: {rss['10']:.1f} MB)", (growth,) * 3, "{:.2f} MB",
-        goal="flat (< 0.1 MB)", met=growth < 0.1)
-
-    for mode, what in (("game", "running game"), ("attract", "attract mode")):
-        c = w[f"cpu_{mode}"]
-        cpu = spread(c["samples"])
-        bare = spread(w.get(f"bare_audio_cpu_{mode}") or [])
-        ratio = spread([a / b for a, b in zip(c["samples"], w.get(f"bare_audio_cpu_{mode}", []))
-                        if b > 0])
-        row(f"CPU of the {what} under Xvfb, loop and sound thread ({len(c['samples'])} x "
-            f"{w.get('window_s', 20):g} s)", cpu, "{:.2f} %",
-            reference=f"bare SDL audio device {show(bare, '{:.2f} %')}", ratio=ratio,
-            goal="≤ 1 % of a core" if mode == "game" else "",
-            met=(cpu[1] <= 1) if mode == "game" and cpu else None)
-
-    for period in (512, 4096):
-        mix = spread([b["core%"] for b in sound.get(f"MixOneSecond/{period}", [])])
-        row(f"Mixing all 13 sounds at once, {period}-frame periods", mix, "{:.3f} % of a core",
-            goal="≤ 0.1 %", met=mix and mix[1] <= 0.1)
-
-    # audio_latency's runs, beside the mixer's figures.
-    runs = []
-    for path in sorted(glob.glob(os.path.join(os.path.dirname(sound_path), "latency-*.json"))):
-        with open(path) as f:
-            runs.append(json.load(f))
-    if runs:
-        game = spread([r["game"]["latency_ms"]["p99"] for r in runs])
-        bare = spread([r["bare"]["latency_ms"]["p99"] for r in runs])
-        whole = sum(r["game"]["heard_whole"] for r in runs)
-        plays = sum(r["game"]["plays"] for r in runs)
-        row(f"Sound from Play to the callback that carries it, 99th percentile ({plays} plays "
-            f"from rest, {whole} heard whole; {runs[0]['driver']} driver)", game, "{:.2f} ms",
-            reference=f"bare SDL audio device {show(bare, '{:.2f} ms')}",
-            ratio=spread([r["game"]["latency_ms"]["p99"] / r["bare"]["latency_ms"]["p99"]
-                          for r in runs if r["bare"]["latency_ms"]["p99"] > 0]),
-            goal="≤ 15 ms, every play whole", met=game[1] <= 15 and whole == plays)
-        row("Sound thread while nothing plays", spread([r["game"]["idle_cpu_percent"] for r in runs]),
-            "{:.3f} %", reference="bare SDL audio device " +
-            show(spread([r["bare"]["idle_cpu_percent"] for r in runs]), "{:.3f} %"),
-            goal="at rest")
-
-    ff = w["first_frame_ms"]
-    game, bare = ff["samples"], ff.get("bare_window_samples") or []
-    ratio = spread([g / b for g, b in zip(game, bare) if b > 0])
-    row(f"Start to first frame under Xvfb (exec to first present, {len(game)} runs)",
-        spread(game), "{:.0f} ms", reference=f"bare SDL window {show(spread(bare), '{:.0f} ms')}",
-        ratio=ratio, goal="≤ 60 ms median, ≤ 1.3x",
-        met=bool(ratio) and statistics.median(game) <= 60 and ratio[1] <= 1.3)
-
+    manager_name = {"none": "without a window manager", "openbox": "under openbox",
+                    "mutter": "under mutter"}
+    first = w["first_frame_ms"]
+    for m, ff in first.items():
+        ratio = pairs(ff["samples"], ff["bare_samples"])
+        ratio_row(f"Start to first frame {manager_name.get(m, m)} (exec to first present, "
+                  f"{len(ff['samples'])} runs in turn)", spread(ff["samples"]), "{:.0f} ms",
+                  f"bare SDL window {manager_name.get(m, m)}", spread(ff["bare_samples"]), ratio,
+                  FIRST_FRAME_GOAL)
     counts = w.get("first_frame_instructions") or {}
     if counts.get("game") and counts.get("bare_window"):
         g, b = counts["game"] / 1e6, counts["bare_window"] / 1e6
@@ -128,13 +94,53 @@ def main():
             "{:.1f} M", reference=f"bare SDL window {b:.1f} M", ratio=(g / b,),
             goal="(steadier than the clock)")
 
+    for run in w.get("cpu", []):
+        wins = run["windows"]
+        game = [x["game"] for x in wins]
+        floor = [x.get("floor") for x in wins]
+        where = (f"scale {run['scale']} ({run['screen'].replace('x', ' x ')})"
+                 + (f", under {run['manager']}" if run["manager"] else ""))
+        what = "running game" if run["mode"] == "game" else "attract mode"
+        fw = [x.get("floor_wakes") or {} for x in wins]
+        loop = statistics.median(f.get("main", 0) for f in fw)
+        other = statistics.median(sum(v for n, v in f.items() if n != "main") for f in fw)
+        ratio_row(f"Processor time of the {what}, {where}, loop and sound thread "
+                  f"({len(wins)} x {w.get('window_s', 15):g} s)", spread(game), "{:.2f} %",
+                  f"floor (waking {loop:.0f} + {other:.0f} times a second)", spread(floor),
+                  pairs(game, floor), CPU_GOAL if run["mode"] == "game" else None)
+
+    for period in (512, 4096):
+        mix = spread([b["core%"] / 100 for b in sound.get(f"MixOneSecond/{period}", [])])
+        row(f"Mixing all 13 sounds at once, {period}-frame periods: processor time per second "
+            "of sound", mix, "{:.5f}x", reference="real time", goal="≤ 0.001x",
+            met=mix and mix[1] <= 0.001)
+
+    # audio_latency's runs, beside the mixer's figures.
+    runs = []
+    for path in sorted(glob.glob(os.path.join(os.path.dirname(sound_path), "latency-*.json"))):
+        with open(path) as f:
+            runs.append(json.load(f))
+    if runs:
+        whole = sum(r["game"]["heard_whole"] for r in runs)
+        plays = sum(r["game"]["plays"] for r in runs)
+        ratio_row(f"Sound from Play to the callback that carries it, 99th percentile ({plays} "
+                  f"plays from rest, {whole} heard whole; {runs[0]['driver']} driver)",
+                  spread([r["game"]["latency_ms"]["p99"] for r in runs]), "{:.2f} ms",
+                  "bare SDL audio device", spread([r["bare"]["latency_ms"]["p99"] for r in runs]),
+                  spread([r["game"]["latency_ms"]["p99"] / r["bare"]["latency_ms"]["p99"]
+                          for r in runs if r["bare"]["latency_ms"]["p99"] > 0]), 1,
+                  also=whole == plays, floor_goal="≤ 1x, every play whole")
+        idle = [r["game"]["idle_cpu_percent"] for r in runs]
+        bare = [r["bare"]["idle_cpu_percent"] for r in runs]
+        ratio_row("Sound thread while nothing plays", spread(idle), "{:.3f} %",
+                  "bare SDL audio device", spread(bare), pairs(idle, bare), 0.1)
+
     paint, copy = us("BM_PaintAll"), us("BM_FrameMemcpy")
-    ratio = spread([p / c for p, c in zip(paint, copy) if c > 0])
-    row("Full repaint of the 1024 x 768 window", spread(paint), "{:.0f} µs",
-        reference=f"memcpy of its bytes {show(spread(copy), '{:.0f} µs')}", ratio=ratio,
-        goal="≤ 2x", met=bool(ratio) and ratio[1] <= 2)
-    row("Repaint after one tick, running game", spread(us("BM_RepaintAfterTick/game:1")),
-        "{:.1f} µs", goal="(a tick is 40 ms)")
+    ratio_row("Full repaint of the 1024 x 768 window", spread(paint), "{:.0f} µs",
+              "memcpy of its bytes", spread(copy), pairs(paint, copy), 2)
+    tick = us("BM_RepaintAfterTick/game:1")
+    ratio_row("Repaint after one tick, running game", spread(tick), "{:.1f} µs",
+              "memcpy of the whole frame", spread(copy), pairs(tick, copy), 0.1)
 
     for mode, what in (("game", "running game"), ("attract", "attract mode")):
         per = [t for t in w.get(f"timers_{mode}_windows") or [] if t]
@@ -142,55 +148,103 @@ def main():
         if not per:
             continue
         ticks = sum(t["ticks"] for t in per)
-        med_late = spread([t["median_ms"] for t in per])
-        row(f"Tick lateness, {what}, median ({ticks} ticks in {len(per)} windows)", med_late,
-            "{:.2f} ms", reference=f"bare sleeper {show(spread([b['median_ms'] for b in sleepers]), '{:.2f} ms')}",
-            goal="≤ 0.3 ms", met=med_late[1] <= 0.3)
-        p99 = spread([t["p99_ms"] for t in per])
-        ratio = spread([t["p99_ms"] / b["p99_ms"] for t, b in zip(per, sleepers) if b["p99_ms"] > 0])
-        row(f"Tick lateness, {what}, 99th percentile", p99, "{:.2f} ms",
-            reference=f"bare sleeper {show(spread([b['p99_ms'] for b in sleepers]), '{:.2f} ms')}",
-            ratio=ratio, goal="no worse than the bare sleeper (≤ 1x)",
-            met=bool(ratio) and ratio[1] <= 1)
+        for key, label in (("median_ms", "median"), ("p99_ms", "99th percentile")):
+            mine = [t[key] for t in per]
+            bare = [b[key] for b in sleepers]
+            ratio_row(f"Tick lateness, {what}, {label} ({ticks} ticks in {len(per)} windows, "
+                      "scale 1, no window manager)", spread(mine), "{:.2f} ms",
+                      "bare sleeper", spread(bare), pairs(mine, bare), 1)
         t = w[f"timers_{mode}"]
-        row(f"Drift over the run, {what} (last 10 s against first 10 s; "
-            f"{t['skipped_ticks']} ticks skipped)", (t["drift_ms"],) * 3, "{:+.3f} ms",
-            goal="none", met=abs(t["drift_ms"]) < 0.5)
+        bare = statistics.median(b["median_ms"] for b in sleepers) if sleepers else None
+        ratio_row(f"Drift over the run, {what} (last 10 s against first 10 s; "
+                  f"{t['skipped_ticks']} ticks skipped)", (t["drift_ms"],), "{:+.3f} ms",
+                  "bare sleeper's median lateness", (bare,) if bare else None,
+                  (abs(t["drift_ms"]) / bare,) if bare else None, 1)
 
-    row("Peak memory, the running game / attract mode (max RSS)",
-        (w["max_rss_game_mb"], w["max_rss_attract_mb"]), "{:.1f} MB", goal="< 64 MB",
-        met=max(w["max_rss_game_mb"], w["max_rss_attract_mb"]) < 64)
-    row("Peak memory, `vostrel-sim` through the long script (max RSS)", (s["max_rss_mb"],),
-        "{:.1f} MB", goal="< 64 MB", met=s["max_rss_mb"] < 64)
+    none = first.get("none", {})
+    if none.get("peak_rss_mb") and none.get("bare_peak_rss_mb"):
+        ratio_row("Peak memory of the game's first frame (VmHWM)", spread(none["peak_rss_mb"]),
+                  "{:.1f} MB", "bare SDL window", spread(none["bare_peak_rss_mb"]),
+                  pairs(none["peak_rss_mb"], none["bare_peak_rss_mb"]), 2)
+    runs = {(r["mode"], r["scale"], r["manager"]): r for r in w.get("cpu", [])}
+    base = runs.get(("game", 1, None))
+    for scale in (2, 3):
+        r = runs.get(("game", scale, None))
+        if base and r:
+            ratio_row(f"Peak memory of the running game, scale {scale} against scale 1",
+                      (r["peak_rss_mb"],), "{:.1f} MB", "scale 1", (base["peak_rss_mb"],),
+                      (r["peak_rss_mb"] / base["peak_rss_mb"],), None)
+
+    s = w["sim"]
+    speed = spread(s["speedups"])
+    row(f"`vostrel-sim` through {s['virtual_s'] / 60:.0f} played game minutes, start-up "
+        "included", speed, "{:,.0f}x", reference="real time", goal="≥ 20,000x",
+        met=speed and speed[1] >= 20000)
+    if s.get("instructions"):
+        row("`vostrel-sim` instructions through the same game minutes (callgrind, one run)",
+            (s["instructions"] / 1e6,), "{:.1f} M", goal="(steadier than the clock)")
+    rss = w["sim_no_dump_rss_mb"]
+    ratio_row("`vostrel-sim` peak memory with no dump, 10 virtual hours", (rss["10"],),
+              "{:.1f} MB", "1 virtual hour", (rss["1"],), (rss["10"] / rss["1"],), 1.01)
+    if base:
+        ratio_row("`vostrel-sim` peak memory through the long script", (s["max_rss_mb"],),
+                  "{:.1f} MB", "the running game", (base["peak_rss_mb"],),
+                  (s["max_rss_mb"] / base["peak_rss_mb"],), 1)
+
+    # The browser build's rows, from bench/web/run.sh --json when it gives them: first frame
+    # and processor time of the page, each against a bare page measured in turn with it.
+    web = None
+    if web_path and os.path.exists(web_path):
+        with open(web_path) as f:
+            web = json.load(f)
+    for key, what, fmt, limit in (("first_frame_ms", "Start of loading to the page's first frame "
+                                   "in headless Chromium", "{:.0f} ms", 1.3),
+                                  ("cpu_percent", "Processor time of the running game's page, "
+                                   "every Chromium process", "{:.1f} %", 2)):
+        fig = (web or {}).get(key)
+        if fig:
+            ratio_row(what, spread(fig["page"]), fmt, "bare page", spread(fig["bare"]),
+                      pairs(fig["page"], fig["bare"]), limit)
+        else:
+            row(what, None, fmt, reference="bare page (one 1024 x 768 ImageData at 25 Hz)",
+                goal=f"≤ {limit:g}x", met=None)
+            rows[-1] = rows[-1][:1] + ("awaits the browser bench",) + rows[-1][2:]
 
     mark = {True: "yes", False: "**no**", None: ""}
-    lines = ["| figure (min / median / max) | measured | reference, same run | ratio | goal | met |",
+    lines = ["| figure (min / median / max) | measured | yardstick, same run | ratio | goal | met |",
              "|---|---|---|---|---|---|"]
     lines += [f"| {a} | {b} | {c} | {d} | {e} | {mark[m]} |" for a, b, c, d, e, m in rows]
     for a, b, c, d, e, m in rows:
         print(f"{a}\n    {b}   ref {c}   ratio {d}   goal {e}   "
               f"{'' if m is None else 'ok' if m else 'MISSED'}")
 
-    def threads(mode):
-        c = w[f"cpu_{mode}"]
-        t, wk = c.get("threads_median") or {}, c.get("wakeups_per_s_median") or {}
-        per = ", ".join(f"{'the loop' if n == 'main' else n} {v:.2f} %"
-                        + (f" ({wk[n]:.0f} wake-ups/s)" if n in wk else "")
-                        for n, v in sorted(t.items()) if v >= 0.005)
-        if c.get("frames_per_s"):
-            per += f"; {c['frames_per_s']:.0f} frames shown a second over the run"
-        return per
+    def threads(run):
+        wins = run["windows"]
+        names = sorted({n for x in wins for n in x["threads"]})
+        per = []
+        for n in names:
+            cpu = statistics.median(x["threads"].get(n, 0) for x in wins)
+            wk = statistics.median(x["wakes"].get(n, 0) for x in wins)
+            fl = [x.get("floor_threads", {}).get(n) for x in wins]
+            fl = [v for v in fl if v is not None]
+            per.append(f"{'the loop' if n == 'main' else n} {cpu:.2f} % ({wk:.0f} wake-ups/s"
+                       + (f"; the floor's {statistics.median(fl):.2f} %" if fl else "") + ")")
+        xs = statistics.median(x["x_server"] for x in wins)
+        fps = f"; {run['frames_per_s']:.0f} frames a second" if run.get("frames_per_s") else ""
+        return f"{', '.join(per)}{fps}; the X server {xs:.2f} %"
 
-    extra = [
-        f"- CPU by thread (medians): game {threads('game')}; attract {threads('attract')}.",
-        f"- X server's own CPU over the same windows (not counted above): game "
-        f"{w['cpu_game']['x_server_median']:.2f} %, attract {w['cpu_attract']['x_server_median']:.2f} %.",
-        f"- First frames (ms), game: {', '.join(f'{v:.0f}' for v in game)}; bare window: "
-        f"{', '.join(f'{v:.0f}' for v in bare)}; of the game's median, "
-        f"{ff['median'] - ff['since_host_median']:.0f} ms pass before its SDL host starts.",
-    ]
+    extra = []
+    for run in w.get("cpu", []):
+        extra.append(f"- By thread, medians, {run['mode']} at scale {run['scale']}"
+                     f"{', under ' + run['manager'] if run['manager'] else ''}: {threads(run)}.")
+    for m, ff in first.items():
+        extra.append(f"- First frames {manager_name.get(m, m)} (ms), game: "
+                     f"{', '.join(f'{v:.0f}' for v in ff['samples'])}; bare window: "
+                     f"{', '.join(f'{v:.0f}' for v in ff['bare_samples'])}; of the game's median, "
+                     f"{statistics.median(ff['samples']) - ff['since_host_median']:.0f} ms pass "
+                     "before its SDL host starts.")
     for mode in ("game", "attract"):
-        t = w[f"timers_{mode}"]
+        t = w.get(f"timers_{mode}")
         if t:
             per = "; ".join(f"{n} {v['ticks']} ticks, median {v['median_ms']:.2f}, worst "
                             f"{v['worst_ms']:.2f}" for n, v in t["per_timer"].items())
@@ -210,12 +264,21 @@ def main():
                 f"{rev or '?'}: {cpu_model()}, {os.cpu_count()} cores, load average "
                 f"{load:.1f} at the end of the run. Release build. Each yardstick ran in the "
                 "same run as its figure, in turn with it or beside it; ratios are taken pair by "
-                "pair. The real game runs under Xvfb (1024 x 768, no window manager) with "
-                "SDL's dummy audio driver. The machine is shared: a wide min-max says it was "
-                "busy.\n\n")
+                "pair. The real game runs under Xvfb with SDL's dummy audio driver, without a "
+                "window manager unless a row names one. The machine is shared: a wide min-max "
+                "says it was busy.\n\n")
         f.write("\n".join(lines) + "\n\n")
         f.write("\n".join(extra) + "\n")
     print(f"\nwritten to {out_path}")
+    ff = first.get("openbox")
+    if ff:
+        ratio = pairs(ff["samples"], ff["bare_samples"])
+        ok = bool(ratio) and ratio[1] <= FIRST_FRAME_GOAL
+        print(f"check: the first frame under openbox within {FIRST_FRAME_GOAL}x the bare SDL "
+              f"window's under openbox: {'passed' if ok else 'FAILED'}"
+              + (f" ({ratio[1]:.2f}x)" if ratio else ""))
+        if not ok:
+            sys.exit(3)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ TEST=(
   git nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev libxrandr-dev
-  x11-xserver-utils wmctrl openbox xfwm4 icewm mutter kwin-x11 dbus-daemon
+  x11-xserver-utils wmctrl openbox xfwm4 icewm mutter kwin-x11 dbus-daemon valgrind
   dpkg-dev debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db
   emscripten node-acorn nodejs chromium woff2 fonttools
 )

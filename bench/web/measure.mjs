@@ -130,4 +130,9 @@ console.log('|---|---|---|---|---|---|');
 for (const [what, measured, ref, r, goal, met] of rows)
   console.log(`| ${what} | ${measured} | ${ref} | ${r} | ${goal} | ${met === null ? '' : met ? 'yes' : 'no'} |`);
 if (jsonOut)
-  fs.writeFileSync(jsonOut, JSON.stringify({ size, first, cpuAll, cpuPage, aheadMs }, null, 1));
+  fs.writeFileSync(jsonOut, JSON.stringify({
+    size, first, cpuAll, cpuPage, aheadMs,
+    // The rows of bench/run.sh's table: each figure of the page beside the bare page's.
+    first_frame_ms: { page: first.game, bare: first.bare },
+    cpu_percent: { page: cpuAll.game, bare: cpuAll.bare },
+  }, null, 1));

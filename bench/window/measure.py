@@ -1,36 +1,44 @@
 #!/usr/bin/env python3
-"""The real game in a private X server (Xvfb, no window manager, dummy audio driver), measured
-from outside and through its opt-in traces:
+"""The real game in a private X server (Xvfb, dummy audio driver), with no window manager, under
+openbox and under mutter, measured from outside and through its opt-in traces, each figure
+beside a yardstick in the same run:
 
   first-frame  time from just before the exec to the first frame shown
-               (VOSTREL_TRACE_FIRST_FRAME); with --first-frame-instructions also the
-               instructions run to the first present (callgrind), the game's and the bare
-               window's
-  cpu          processor time of the game process (all threads, /proc/PID/stat utime+stime)
-               over windows of WINDOW seconds, in attract mode and in a game started with a
-               click on "New Game" and kept going with keys and clicks; the X server's own
-               processor time over the same windows, for comparison
+               (VOSTREL_TRACE_FIRST_FRAME), in turn with a bare SDL window of the same size on
+               the same server, without a window manager and under each one; with
+               --first-frame-instructions also the instructions run to the first present
+               (callgrind), the game's and the bare window's
+  cpu          processor time of the game process by thread (/proc/PID/task/*/schedstat, the
+               scheduler's nanoseconds) over windows of WINDOW seconds, in a game started with a
+               click on "New Game" and kept going with keys and clicks, at scales 1, 2 and 3
+               (1024 x 768, 2560 x 1440, 3840 x 2160) and under each manager, and in attract
+               mode; beside it the floor (wake_floor): a bare program whose main thread wakes as
+               often as the game's loop did just before, with a bare SDL audio device of the
+               game's format and period on its own thread
   timers       how late each tick of the real loop fires against its due time, and whether
                that lateness grows over the run (VOSTREL_TRACE_TIMERS); beside it, how late
                a bare sleeping thread wakes on the same machine at the same time
-  memory       maximum resident set size (/usr/bin/time -v) of those runs, and of vostrel-sim
-               through a long script, and through one and ten virtual hours with no dump
+  memory       peak resident set (VmHWM) of the game and of the bare window, and of
+               vostrel-sim through a long script, and through one and ten virtual hours with no
+               dump
   sim          vostrel-sim's speed through the long script in multiples of real time; with
                --sim-instructions also its instructions, exec to exit (callgrind)
-  yardsticks   a bare SDL window in turn with each first frame, a bare SDL audio device beside
-               each mode, a bare sleeping thread beside each CPU window
 
   measure.py --game build-bench/vostrel --sim build-bench/vostrel-sim --out FILE.json
              [--baseline build-bench/bench/window/sleep_baseline] [--bare-window PROGRAM]
-             [--bare-audio PROGRAM] [--first-frames N] [--windows N] [--window SECONDS]
-             [--sim-minutes M] [--sim-runs N] [--keep DIR] [--first-frame-instructions]
-             [--sim-instructions] [--sim-only | --first-frame-only]
+             [--floor build-bench/bench/window/wake_floor] [--wm NAME ...]
+             [--first-frames N] [--windows N] [--window SECONDS] [--sim-minutes M]
+             [--sim-runs N] [--keep DIR] [--first-frame-instructions] [--sim-instructions]
+             [--sim-only | --first-frame-only | --cpu-only [--runs MODE:SCREEN:MANAGER,...]]
 
-Prints progress on stderr and writes every figure (all samples, and their medians) as JSON."""
+Prints progress on stderr and writes every figure (all samples, and their medians) as JSON.
+With --first-frame-only it exits with status 1 when the game's median first frame under a
+window manager is more than 1.3 times the bare window's under the same manager."""
 import argparse
 import json
 import os
 import re
+import shutil
 import signal
 import statistics
 import subprocess
@@ -38,28 +46,37 @@ import sys
 import tempfile
 import time
 
-CLK_TCK = os.sysconf("SC_CLK_TCK")
-# A 1024x768 screen: the game screen's top-left corner is at (112, 125).
-NEW_GAME = (391, 659)
-WATER = (112 + 400, 125 + 350)
-SKY = (112 + 400, 125 + 120)
-
 
 def log(*args):
     print(*args, file=sys.stderr, flush=True)
 
 
+# The window managers the window figures are also taken under: how to start each, and the name
+# it gives itself on the root window once it manages the screen.
+MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], "Openbox"),
+    "mutter": (["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+               "Mutter"),
+}
+
+
+def available_managers():
+    return [m for m, (cmd, _) in MANAGERS.items()
+            if all(shutil.which(c) for c in cmd if not c.startswith("-"))]
+
+
 class XServer:
-    def __init__(self, work):
-        self.work = work
+    def __init__(self, work, screen="1024x768", manager=None):
+        self.work, self.screen, self.manager = work, screen, manager
+        self.wm = None
 
     def __enter__(self):
         # The server picks a free display itself: two runs started at once never share one.
-        self.log = open(os.path.join(self.work, "xvfb.log"), "w")
+        self.log = open(os.path.join(self.work, "xvfb.log"), "a")
         rfd, wfd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            stdout=self.log, stderr=subprocess.STDOUT, pass_fds=(wfd,))
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{self.screen}x24", "-nolisten",
+             "tcp"], stdout=self.log, stderr=subprocess.STDOUT, pass_fds=(wfd,))
         os.close(wfd)
         with os.fdopen(rfd) as f:
             number = f.readline().strip()
@@ -70,74 +87,84 @@ class XServer:
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         for _ in range(100):
             if subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0:
-                return self
+                break
             time.sleep(0.05)
-        raise SystemExit("Xvfb did not start")
+        else:
+            raise SystemExit("Xvfb did not start")
+        if self.manager:
+            cmd, name = MANAGERS[self.manager]
+            # Its own process group: the manager and what it started end together.
+            self.wm = subprocess.Popen(cmd, env=self.env, stdout=self.log,
+                                       stderr=subprocess.STDOUT, start_new_session=True)
+            for _ in range(200):
+                r = subprocess.run(["wmctrl", "-m"], env=self.env, capture_output=True, text=True)
+                if f"Name: {name}" in r.stdout:
+                    break
+                time.sleep(0.05)
+            else:
+                raise SystemExit(f"{self.manager} did not take the screen")
+            time.sleep(0.5)  # past its own start-up
+        return self
 
     def __exit__(self, *exc):
+        if self.wm:
+            os.killpg(self.wm.pid, signal.SIGTERM)
+            self.wm.wait()
         self.proc.terminate()
         self.proc.wait()
         self.log.close()
 
 
-def cpu_seconds(pid):
-    """utime + stime of every thread of the process, in seconds."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLK_TCK
-
-
-def thread_cpu_seconds(pid, wakes=None):
-    """utime + stime by thread: the loop's thread under "main", the others by name. With a
-    dict for wakes, also each thread's context switches (how often it slept and woke)."""
+def task_times(pid):
+    """By thread (the loop's thread under "main", the others by name): nanoseconds on a
+    processor, from the scheduler's own account (schedstat; /proc's stat only counts whole
+    clock ticks, 10 ms, in which a thread that runs for 50 us a wake-up shows up by chance),
+    and the voluntary context switches (how often it slept and woke)."""
     out = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/stat") as f:
                 text = f.read()
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                ns = int(f.read().split()[0])
             with open(f"/proc/{pid}/task/{tid}/status") as f:
-                status = f.read()
-        except FileNotFoundError:
+                woke = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", f.read(), re.M).group(1))
+        except (FileNotFoundError, ProcessLookupError):
             continue
         name = "main" if tid == str(pid) else text[text.index("(") + 1:text.rindex(")")]
-        fields = text.rsplit(")", 1)[1].split()
-        out[name] = out.get(name, 0) + (int(fields[11]) + int(fields[12])) / CLK_TCK
-        if wakes is not None:
-            switches = sum(int(n) for n in re.findall(r"ctxt_switches:\s+(\d+)", status))
-            wakes[name] = wakes.get(name, 0) + switches
+        was = out.get(name, (0, 0))
+        out[name] = (was[0] + ns, was[1] + woke)
     return out
+
+
+def process_ns(pid):
+    return sum(ns for ns, _ in task_times(pid).values())
+
+
+def per_second(before, after, seconds):
+    """% of a core and wake-ups a second by thread, between two task_times."""
+    return ({n: 100 * (v[0] - before.get(n, (0, 0))[0]) / 1e9 / seconds for n, v in after.items()},
+            {n: (v[1] - before.get(n, (0, 0))[1]) / seconds for n, v in after.items()})
+
+
+def peak_rss_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return int(re.search(r"^VmHWM:\s+(\d+)", f.read(), re.M).group(1)) / 1024
 
 
 class Game:
     """One run of the game in its own directory (the high-score file lands there)."""
 
-    def __init__(self, x, binary, work, name, extra_env=None, timed=False):
+    def __init__(self, x, binary, work, name, extra_env=None):
         self.x, self.dir = x, os.path.join(work, name)
         os.makedirs(self.dir, exist_ok=True)
         self.err_path = os.path.join(self.dir, "stderr")
-        self.time_path = os.path.join(self.dir, "time")
         env = dict(x.env, **(extra_env or {}))
-        cmd = [os.path.realpath(binary)]
-        if timed:
-            cmd = ["/usr/bin/time", "-v", "-o", self.time_path] + cmd
         self.err = open(self.err_path, "w")
         self.t0 = time.time()
-        self.proc = subprocess.Popen(cmd, cwd=self.dir, env=env, stdout=subprocess.DEVNULL,
-                                     stderr=self.err)
+        self.proc = subprocess.Popen([os.path.realpath(binary)], cwd=self.dir, env=env,
+                                     stdout=subprocess.DEVNULL, stderr=self.err)
         self.pid = self.proc.pid
-        if timed:  # the game is time's only child
-            for _ in range(200):
-                try:
-                    with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/children") as f:
-                        kids = f.read().split()
-                except FileNotFoundError:
-                    kids = []
-                if kids:
-                    self.pid = int(kids[0])
-                    break
-                time.sleep(0.01)
-            else:
-                raise SystemExit("the game did not start under /usr/bin/time")
 
     def first_frame(self, timeout=10.0):
         """Seconds from just before the exec to the first frame, and from the host's start,
@@ -165,7 +192,16 @@ class Game:
             time.sleep(0.05)
         raise SystemExit("no game window")
 
+    def geometry(self, wid):
+        """The window's top-left corner on the screen and its size."""
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=self.x.env,
+                           capture_output=True, text=True, check=True)
+        g = dict(line.split("=", 1) for line in r.stdout.split())
+        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
     def stop(self):
+        """Ends the program; returns its peak resident set in MB."""
+        peak = peak_rss_mb(self.pid)
         # SDL turns SIGTERM into a quit request: the loop ends and the traces are written.
         os.kill(self.pid, signal.SIGTERM)
         try:
@@ -174,11 +210,7 @@ class Game:
             self.proc.kill()
             self.proc.wait()
         self.err.close()
-
-    def max_rss_mb(self):
-        with open(self.time_path) as f:
-            m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read())
-        return int(m.group(1)) / 1024
+        return peak
 
 
 def first_frame_instructions(x, binary, work, name, present, timeout=300.0):
@@ -225,10 +257,20 @@ def xdo(x, *args):
 
 class Player:
     """Keeps a game going: steers to and fro, drops charges by key and by click, fires at
-    the sky, and starts a new game when the last one is over (the button bar is back)."""
+    the sky, and starts a new game when the last one is over (the button bar is back). Its
+    points are the game screen's, placed as the window and its scale put them."""
 
-    def __init__(self, x, wid):
+    def __init__(self, x, wid, window, scale):
         self.x, self.wid, self.n = x, wid, 0
+        left, top, width, height = window
+        # The game screen's top-left corner in the form: centred on the form, below the
+        # 20-pixel menu bar.
+        gx, gy = width // scale // 2 - 400, height // scale // 2 - 279 + 20
+        self.at = lambda px, py: (left + (gx + px) * scale + scale // 2,
+                                  top + (gy + py) * scale + scale // 2)
+
+    def new_game(self):
+        xdo(self.x, "mousemove", *self.at(279, 534), "click", "1")
 
     def step(self):
         self.n += 1
@@ -238,40 +280,37 @@ class Player:
         elif k in (1, 5):
             xdo(self.x, "key", "--window", self.wid, "space")
         elif k == 2:
-            xdo(self.x, "mousemove", *WATER, "click", "1")
+            xdo(self.x, "mousemove", *self.at(400, 350), "click", "1")
         elif k == 6:
-            xdo(self.x, "mousemove", *SKY, "click", "1")
+            xdo(self.x, "mousemove", *self.at(400, 120), "click", "1")
         elif k == 7:
             # A click where "New Game" sits: after a game over it starts the next game; during
             # a game the button bar is hidden and the click drops a charge into the water.
-            xdo(self.x, "mousemove", *NEW_GAME, "click", "1")
+            self.new_game()
 
 
-def sample_cpu(game, x, windows, seconds, player=None):
-    """CPU use of the game (all threads) over each window, in % of a core; with the X server's
-    and each of the game's threads' over the same windows."""
-    samples, server, threads, wakes = [], [], {}, {}
-    for _ in range(windows):
-        c0, s0, t0 = cpu_seconds(game.pid), cpu_seconds(x.proc.pid), time.monotonic()
-        w0, w1 = {}, {}
-        th0 = thread_cpu_seconds(game.pid, w0)
-        while time.monotonic() - t0 < seconds:
-            if player:
-                player.step()
-            time.sleep(0.25 if player else 0.5)
-        c1, s1, t1 = cpu_seconds(game.pid), cpu_seconds(x.proc.pid), time.monotonic()
-        th1 = thread_cpu_seconds(game.pid, w1)
-        for name, v in w1.items():
-            wakes.setdefault(name, []).append((v - w0.get(name, 0)) / (t1 - t0))
-        samples.append(100 * (c1 - c0) / (t1 - t0))
-        server.append(100 * (s1 - s0) / (t1 - t0))
-        for name, v in th1.items():
-            threads.setdefault(name, []).append(100 * (v - th0.get(name, 0)) / (t1 - t0))
-        per = ", ".join(f"{n} {v[-1]:.2f}% {wakes[n][-1]:.0f} wake-ups/s"
-                        for n, v in sorted(threads.items()))
-        log(f"    cpu {samples[-1]:.2f}% of a core ({per}; X server {server[-1]:.2f}%)")
-    return samples, server, {n: med(v) for n, v in threads.items()}, {
-        n: med(v) for n, v in wakes.items()}
+def cpu_window(game, floor, x, seconds, player=None):
+    """Processor time of the game and of the floor beside it over one window, in % of a core,
+    by thread and in all, with each thread's wake-ups a second; and the X server's."""
+    g0, f0 = task_times(game.pid), task_times(floor.pid) if floor else {}
+    s0, t0 = process_ns(x.proc.pid), time.monotonic()
+    while time.monotonic() - t0 < seconds:
+        if player:
+            player.step()
+        time.sleep(0.25 if player else 0.5)
+    g1, f1 = task_times(game.pid), task_times(floor.pid) if floor else {}
+    s1, t1 = process_ns(x.proc.pid), time.monotonic()
+    threads, wakes = per_second(g0, g1, t1 - t0)
+    w = {"game": sum(threads.values()), "threads": threads, "wakes": wakes,
+         "x_server": 100 * (s1 - s0) / 1e9 / (t1 - t0)}
+    if floor:
+        ft, fw = per_second(f0, f1, t1 - t0)
+        w.update(floor=sum(ft.values()), floor_threads=ft, floor_wakes=fw)
+    per = ", ".join(f"{n} {v:.2f}% {wakes[n]:.0f} wake-ups/s" for n, v in sorted(threads.items()))
+    log(f"    cpu {w['game']:.2f}% of a core ({per}; X server {w['x_server']:.2f}%)"
+        + (f"; floor {w['floor']:.2f}%, {w['game'] / w['floor']:.2f}x" if floor and w['floor']
+           else ""))
+    return w
 
 
 def timer_figures(path, span_us):
@@ -375,12 +414,14 @@ def main():
     ap.add_argument("--sim", required=True)
     ap.add_argument("--baseline", help="the sleep_baseline program, run beside each window")
     ap.add_argument("--bare-window", help="the bare_window program, in turn with each first frame")
-    ap.add_argument("--bare-audio", help="the bare_audio program, run beside each mode")
+    ap.add_argument("--floor", help="the wake_floor program, run beside each CPU window")
+    ap.add_argument("--wm", nargs="*", choices=sorted(MANAGERS),
+                    help="the window managers to measure under as well (default: those installed)")
     ap.add_argument("--sim-runs", type=int, default=5)
     ap.add_argument("--out", required=True)
     ap.add_argument("--first-frames", type=int, default=9)
-    ap.add_argument("--windows", type=int, default=3, help="CPU windows per mode")
-    ap.add_argument("--window", type=float, default=20.0, help="seconds per CPU window")
+    ap.add_argument("--windows", type=int, default=3, help="CPU windows per run")
+    ap.add_argument("--window", type=float, default=15.0, help="seconds per CPU window")
     ap.add_argument("--sim-minutes", type=int, default=30)
     ap.add_argument("--keep", metavar="DIR", help="keep the runs' files (traces, logs) in DIR")
     ap.add_argument("--sim-only", action="store_true",
@@ -391,7 +432,13 @@ def main():
                     help="also count vostrel-sim's instructions through the long script (callgrind)")
     ap.add_argument("--first-frame-only", action="store_true",
                     help="only the first frames (with the bare window in turn, if given)")
+    ap.add_argument("--cpu-only", action="store_true",
+                    help="only the processor time runs (with the floor beside them, if given)")
+    ap.add_argument("--runs", metavar="MODE:SCREEN:MANAGER",
+                    help="only these processor time runs, comma-separated (game:3840x2160:none)")
     a = ap.parse_args()
+    if a.wm is None:
+        a.wm = available_managers()
     out = {"window_s": a.window}
     with tempfile.TemporaryDirectory(prefix="vostrel-bench-") as tmp:
         work = os.path.realpath(a.keep) if a.keep else tmp
@@ -399,115 +446,151 @@ def main():
         (run_sim if a.sim_only else run)(a, work, out)
     with open(a.out, "w") as f:
         json.dump(out, f, indent=1)
+    if a.first_frame_only and a.bare_window:
+        missed = [m for m, ff in out["first_frame_ms"].items()
+                  if m != "none" and med(ff["samples"]) > FIRST_FRAME_GOAL * med(ff["bare_samples"])]
+        if missed:
+            log(f"first frame more than {FIRST_FRAME_GOAL}x the bare window's under: "
+                + ", ".join(missed))
+            sys.exit(1)
+
+
+# The first frame under any manager within this many times the bare window's under it.
+FIRST_FRAME_GOAL = 1.3
+
+# The processor time runs: what is played, on which screen (the scale follows from it), and
+# under which manager.
+CPU_RUNS = [
+    ("game", "1024x768", None, 1),
+    ("game", "2560x1440", None, 2),
+    ("game", "3840x2160", None, 3),
+    ("game", "1024x768", "openbox", 1),
+    ("game", "1024x768", "mutter", 1),
+    ("attract", "1024x768", None, 1),
+]
+
+
+def first_frames(a, x, work, manager):
+    """The game's and the bare window's first frames in turn, and their peak memory."""
+    ff, ff_host, bare, rss, bare_rss = [], [], [], [], []
+    for i in range(a.first_frames):
+        g = Game(x, a.game, work, f"first-{manager}-{i}", {"VOSTREL_TRACE_FIRST_FRAME": "1"})
+        total, since_host = g.first_frame()
+        time.sleep(0.3)  # the window settled: its memory is the shown window's
+        rss.append(g.stop())
+        settle()
+        ff.append(1000 * total)
+        ff_host.append(1000 * since_host)
+        if a.bare_window:
+            # In turn with the game: a bare SDL window of the same size on the same server.
+            b = Game(x, a.bare_window, work, f"bare-{manager}-{i}")
+            bare.append(1000 * b.first_frame()[0])
+            time.sleep(0.3)
+            bare_rss.append(b.stop())
+            settle()
+        log(f"  first frame {ff[-1]:.1f} ms after exec ({ff_host[-1]:.1f} ms after the host)"
+            + (f"; bare SDL window {bare[-1]:.1f} ms" if bare else ""))
+    log(f"  median {med(ff):.1f} ms" + (f", bare window {med(bare):.1f} ms, "
+                                         f"{med(ff) / med(bare):.2f}x" if bare else ""))
+    return {"samples": ff, "since_host_median": med(ff_host), "bare_samples": bare,
+            "peak_rss_mb": rss, "bare_peak_rss_mb": bare_rss}
 
 
 def run(a, work, out):
-    with XServer(work) as x:
-        log(f"X server {x.display}")
-        ff, ff_host, bare = [], [], []
-        for i in range(a.first_frames):
-            g = Game(x, a.game, work, f"first{i}", {"VOSTREL_TRACE_FIRST_FRAME": "1"})
-            total, since_host = g.first_frame()
-            g.stop()
-            settle()
-            ff.append(1000 * total)
-            ff_host.append(1000 * since_host)
-            if a.bare_window:
-                # In turn with the game: a bare SDL window of the same size on the same server.
-                b = Game(x, a.bare_window, work, f"bare{i}")
-                bare.append(1000 * b.first_frame()[0])
-                b.stop()
-                settle()
-            log(f"  first frame {ff[-1]:.1f} ms after exec ({ff_host[-1]:.1f} ms after the host)"
-                + (f"; bare SDL window {bare[-1]:.1f} ms" if bare else ""))
-        out["first_frame_ms"] = {"samples": ff, "median": med(ff), "since_host_median": med(ff_host),
-                                 "bare_window_samples": bare}
-        if a.first_frame_instructions:
-            # The game's host shows its frames itself; the bare window through SDL.
-            counts = {"game": first_frame_instructions(x, a.game, work, "game",
-                                                       "host::SdlHost::Present*")}
-            if a.bare_window:
-                counts["bare_window"] = first_frame_instructions(x, a.bare_window, work, "bare",
-                                                                 "SDL_UpdateWindowSurface")
-            out["first_frame_instructions"] = counts
-            log("  instructions to the first present: " +
-                ", ".join(f"{k} {v / 1e6:.1f} M" for k, v in counts.items() if v))
-        if a.first_frame_only:
-            log(f"  median {med(ff):.1f} ms" + (f", bare window {med(bare):.1f} ms, "
-                                                 f"{med(ff) / med(bare):.2f}x" if bare else ""))
-            return
+    out["first_frame_ms"] = {}
+    for manager in [] if a.cpu_only else [None] + a.wm:
+        with XServer(work, "1024x768", manager) as x:
+            log(f"X server {x.display}, {manager or 'no window manager'}: first frames")
+            out["first_frame_ms"][manager or "none"] = first_frames(a, x, work, manager)
+            if a.first_frame_instructions and not manager:
+                # The game's host shows its frames itself; the bare window through SDL.
+                counts = {"game": first_frame_instructions(x, a.game, work, "game",
+                                                           "host::SdlHost::Present*")}
+                if a.bare_window:
+                    counts["bare_window"] = first_frame_instructions(
+                        x, a.bare_window, work, "bare", "SDL_UpdateWindowSurface")
+                out["first_frame_instructions"] = counts
+                log("  instructions to the first present: " +
+                    ", ".join(f"{k} {v / 1e6:.1f} M" for k, v in counts.items() if v))
+    if a.first_frame_only:
+        return
 
-        for mode in ("attract", "game"):
-            log(f"  {mode} mode: {a.windows} x {a.window:g} s")
-            trace = os.path.join(work, f"timers-{mode}")
-            g = Game(x, a.game, work, mode,
-                     {"VOSTREL_TRACE_TIMERS": trace, "VOSTREL_TRACE_FIRST_FRAME": "1"}, timed=True)
-            g.first_frame()
-            wid = g.window()
-            player = None
-            if mode == "game":
-                time.sleep(0.5)
-                xdo(x, "mousemove", *NEW_GAME, "click", "1")
-                player = Player(x, wid)
-            time.sleep(1.0)  # past start-up
-            # Beside the game, under the same load: a bare SDL audio device for its sound
-            # thread, and in each window a bare sleeper for its ticks.
-            audio = (subprocess.Popen([os.path.realpath(a.bare_audio)], env=x.env)
-                     if a.bare_audio else None)
-            began = time.time()
-            cpu, server, threads, wakes, spans, sleepers, audio_cpu = [], [], {}, {}, [], [], []
-            for _ in range(a.windows):
-                sleeper = (subprocess.Popen([os.path.realpath(a.baseline), str(a.window)],
-                                            stdout=subprocess.PIPE, text=True)
-                           if a.baseline else None)
-                w0 = time.time()
-                a0 = cpu_seconds(audio.pid) if audio else 0
-                c, sv, th, wk = sample_cpu(g, x, 1, a.window, player)
-                for n, v in wk.items():
-                    wakes.setdefault(n, []).append(v)
-                if audio:
-                    audio_cpu.append(100 * (cpu_seconds(audio.pid) - a0) / (time.time() - w0))
-                cpu += c
-                server += sv
-                for n, v in th.items():
-                    threads.setdefault(n, []).append(v)
-                # Ticks are judged over the measured windows only: the screenshot below makes
-                # the X server, and so the game's next frame, wait.
-                spans.append(tuple(int(1e6 * (t - g.host_epoch)) for t in (w0, time.time())))
-                if sleeper:
-                    sleepers.append(json.loads(sleeper.communicate()[0]))
-                    b = sleepers[-1]
-                    log(f"    bare sleeper beside it: late median {b['median_ms']:.2f} ms, "
-                        f"p99 {b['p99_ms']:.2f} ms, worst {b['worst_ms']:.2f} ms")
-                if audio:
-                    log(f"    bare SDL audio device beside it: {audio_cpu[-1]:.2f}% of a core")
-            if audio:
-                audio.terminate()
-                audio.wait()
-            threads = {n: med(v) for n, v in threads.items()}
-            wakes = {n: med(v) for n, v in wakes.items()}
-            span_us = (spans[0][0], spans[-1][1])
-            out[f"sleep_baseline_{mode}"] = sleepers
-            out[f"bare_audio_cpu_{mode}"] = audio_cpu
-            subprocess.run(["import", "-window", "root", os.path.join(work, f"{mode}-end.png")],
-                           env=x.env, check=True)
-            g.stop()
-            with open(g.err_path) as f:
-                shown = re.search(r"(\d+) frames shown in ([\d.]+) s", f.read())
-            out[f"cpu_{mode}"] = {"samples": cpu, "median": med(cpu),
-                                  "x_server_median": med(server), "threads_median": threads,
-                                  "wakeups_per_s_median": wakes,
-                                  "frames_per_s": (int(shown.group(1)) / float(shown.group(2))
-                                                   if shown else None)}
-            out[f"timers_{mode}"] = timer_figures(trace, span_us)
-            out[f"timers_{mode}_windows"] = [timer_figures(trace, sp) for sp in spans]
-            out[f"max_rss_{mode}_mb"] = g.max_rss_mb()
-            t = out[f"timers_{mode}"]
-            log(f"    timers: {t['ticks']} ticks over {t['span_s']:.0f} s, late median "
-                f"{t['median_ms']:.2f} ms, worst {t['worst_ms']:.2f} ms, drift {t['drift_ms']:.3f} ms")
-            log(f"    max RSS {out[f'max_rss_{mode}_mb']:.1f} MB")
+    out["cpu"] = []
+    chosen = a.runs.split(",") if a.runs else None
+    for mode, screen, manager, scale in CPU_RUNS:
+        if manager and manager not in a.wm:
+            continue
+        if chosen and f"{mode}:{screen}:{manager or 'none'}" not in chosen:
+            continue
+        with XServer(work, screen, manager) as x:
+            log(f"X server {x.display} {screen}, {manager or 'no window manager'}: {mode}, "
+                f"scale {scale}, {a.windows} x {a.window:g} s")
+            out["cpu"].append(cpu_run(a, x, work, mode, screen, manager, scale, out))
 
+    if not a.cpu_only:
         run_sim(a, work, out)
+
+
+def cpu_run(a, x, work, mode, screen, manager, scale, out):
+    # The tick traces and the bare sleeper beside them at scale 1 without a manager.
+    traced = scale == 1 and not manager
+    name = f"{mode}-{screen}-{manager or 'none'}"
+    trace = os.path.join(work, f"timers-{name}")
+    env = {"VOSTREL_TRACE_FIRST_FRAME": "1"}
+    if traced:
+        env["VOSTREL_TRACE_TIMERS"] = trace
+    g = Game(x, a.game, work, name, env)
+    g.first_frame()
+    wid = g.window()
+    time.sleep(0.5)
+    player = Player(x, wid, g.geometry(wid), scale)
+    if mode == "game":
+        player.new_game()
+    else:
+        player = None
+    time.sleep(1.0)  # past start-up
+    # How often the loop wakes, for the floor to wake as often.
+    lead = cpu_window(g, None, x, min(5.0, a.window), player)
+    # The game's sound thread rests while nothing plays: then so does the floor's.
+    sounding = sum(v for n, v in lead["wakes"].items() if n != "main") >= 1
+    floor = (subprocess.Popen([os.path.realpath(a.floor), f"{lead['wakes']['main']:.1f}"]
+                              + ([] if sounding else ["--no-sound"]), env=x.env)
+             if a.floor else None)
+    time.sleep(0.5)
+    windows, spans, sleepers = [], [], []
+    for _ in range(a.windows):
+        sleeper = (subprocess.Popen([os.path.realpath(a.baseline), str(a.window)],
+                                    stdout=subprocess.PIPE, text=True)
+                   if a.baseline and traced else None)
+        w0 = time.time()
+        windows.append(cpu_window(g, floor, x, a.window, player))
+        # Ticks are judged over the measured windows only.
+        spans.append(tuple(int(1e6 * (t - g.host_epoch)) for t in (w0, time.time())))
+        if sleeper:
+            sleepers.append(json.loads(sleeper.communicate()[0]))
+            b = sleepers[-1]
+            log(f"    bare sleeper beside it: late median {b['median_ms']:.2f} ms, "
+                f"p99 {b['p99_ms']:.2f} ms, worst {b['worst_ms']:.2f} ms")
+    if floor:
+        floor.terminate()
+        floor.wait()
+    subprocess.run(["import", "-window", "root", os.path.join(work, f"{name}-end.png")],
+                   env=x.env, check=True)
+    peak = g.stop()
+    with open(g.err_path) as f:
+        shown = re.search(r"(\d+) frames shown in ([\d.]+) s", f.read())
+    run = {"mode": mode, "screen": screen, "manager": manager, "scale": scale,
+           "windows": windows, "peak_rss_mb": peak,
+           "frames_per_s": int(shown.group(1)) / float(shown.group(2)) if shown else None}
+    if traced:
+        out[f"sleep_baseline_{mode}"] = sleepers
+        out[f"timers_{mode}"] = timer_figures(trace, (spans[0][0], spans[-1][1]))
+        out[f"timers_{mode}_windows"] = [timer_figures(trace, sp) for sp in spans]
+        t = out[f"timers_{mode}"]
+        log(f"    timers: {t['ticks']} ticks over {t['span_s']:.0f} s, late median "
+            f"{t['median_ms']:.2f} ms, worst {t['worst_ms']:.2f} ms, drift {t['drift_ms']:.3f} ms")
+    log(f"    peak memory {peak:.1f} MB")
+    return run
 
 
 def run_sim(a, work, out):

@@ -393,6 +393,26 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
 
 namespace {
 
+// Each pixel of the s x s squares of one row of n frame pixels, in the frame's own format.
+template <int S>
+void WidenRow(const std::uint32_t* src, int n, std::uint32_t* to) {
+    for (int x = 0; x < n; ++x, to += S)
+        for (int k = 0; k < S; ++k) to[k] = src[x];
+}
+
+void WidenRow(const std::uint32_t* src, int n, int s, std::uint32_t* to) {
+    switch (s) {
+        case 2:
+            return WidenRow<2>(src, n, to);
+        case 3:
+            return WidenRow<3>(src, n, to);
+        case 4:
+            return WidenRow<4>(src, n, to);
+        default:
+            for (int x = 0; x < n; ++x, to += s) std::fill_n(to, s, src[x]);
+    }
+}
+
 // Copies the frame pixels of r (frame pixels, rows of `stride`) to dst, the destination's top
 // left corner, each pixel as an s x s square; the destination's pixels are `format`.
 void CopyScaled(const std::uint32_t* frame, int stride, const SDL_Rect& r, int s, std::uint8_t* dst,
@@ -403,20 +423,27 @@ void CopyScaled(const std::uint32_t* frame, int stride, const SDL_Rect& r, int s
         SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, stride * 4, format, dst, pitch);
         return;
     }
-    // Nearest neighbour, row by row.
-    row.resize(static_cast<std::size_t>(r.w) * bpp);
+    // Nearest neighbour, row by row. In the frame's own format (the enlarged frame for X) the
+    // squares are made straight from the frame; a big screen enlarges every changed pixel of
+    // every frame.
+    const bool same = format == SDL_PIXELFORMAT_RGB888 && bpp == 4;
+    if (!same) row.resize(static_cast<std::size_t>(r.w) * bpp);
+    const std::size_t wide = static_cast<std::size_t>(r.w) * s * bpp;
     for (int y = 0; y < r.h; ++y, src += stride) {
-        SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_RGB888, src, r.w * 4, format, row.data(),
-                          r.w * bpp);
         std::uint8_t* line = dst + static_cast<std::size_t>(y) * s * pitch;
-        for (int x = 0; x < r.w; ++x) {
-            const std::uint8_t* from = row.data() + static_cast<std::size_t>(x) * bpp;
-            std::uint8_t* to = line + static_cast<std::size_t>(x) * s * bpp;
-            for (int k = 0; k < s; ++k) std::memcpy(to + k * bpp, from, bpp);
+        if (same) {
+            WidenRow(src, r.w, s, reinterpret_cast<std::uint32_t*>(line));
+        } else {
+            SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_RGB888, src, r.w * 4, format, row.data(),
+                              r.w * bpp);
+            for (int x = 0; x < r.w; ++x) {
+                const std::uint8_t* from = row.data() + static_cast<std::size_t>(x) * bpp;
+                std::uint8_t* to = line + static_cast<std::size_t>(x) * s * bpp;
+                for (int k = 0; k < s; ++k) std::memcpy(to + k * bpp, from, bpp);
+            }
         }
         for (int k = 1; k < s; ++k)
-            std::memcpy(line + static_cast<std::size_t>(k) * pitch, line,
-                        static_cast<std::size_t>(r.w) * s * bpp);
+            std::memcpy(line + static_cast<std::size_t>(k) * pitch, line, wide);
     }
 }
 

@@ -294,30 +294,39 @@ void Subtract(const host::Rect& r, const host::Rect& cut, std::vector<host::Rect
 }  // namespace
 
 void WinControl::PaintTree(Canvas& canvas) {
-    if (canvas.Clip().Empty()) return;
+    const host::Rect clip = canvas.Clip();
+    if (clip.Empty()) return;
+    // A repaint is a few small rectangles and the game screen holds many controls: a child
+    // outside the rectangle is passed over before anything is made for it.
+    auto box = [&](const Control* c) {
+        return host::Rect{canvas.OriginX() + c->Left(), canvas.OriginY() + c->Top(), c->Width(),
+                          c->Height()};
+    };
     // Every windowed control fills its whole box, and windowed children lie above the graphic
     // ones: this face and the graphic children only show around the windowed children. Left
     // out there, the game screen is filled once a repaint instead of three or four times.
-    std::vector<host::Rect> open{canvas.Clip()}, rest;
+    std::vector<host::Rect>& open = paintOpen_;
+    std::vector<host::Rect>& rest = paintRest_;
+    open.assign(1, clip);
     for (Control* c : children_) {
         if (!c->IsWindowed() || !c->Visible() || c->Width() <= 0 || c->Height() <= 0) continue;
-        const host::Rect box{canvas.OriginX() + c->Left(), canvas.OriginY() + c->Top(), c->Width(),
-                             c->Height()};
+        const host::Rect b = box(c);
+        if (!Overlaps(b, clip)) continue;
         rest.clear();
-        for (const host::Rect& r : open) Subtract(r, box, rest);
+        for (const host::Rect& r : open) Subtract(r, b, rest);
         open.swap(rest);
     }
     for (const host::Rect& r : open) {
         Canvas part = canvas.Clipped(r);
         Paint(part);
         for (Control* c : children_) {
-            if (c->IsWindowed() || !c->Visible()) continue;
+            if (!c->Visible() || !Overlaps(box(c), part.Clip()) || c->IsWindowed()) continue;
             Canvas sub = part.Sub(c->Left(), c->Top(), c->Width(), c->Height());
             if (!sub.Clip().Empty()) c->Paint(sub);
         }
     }
     for (Control* c : children_) {
-        if (!c->IsWindowed() || !c->Visible()) continue;
+        if (!c->Visible() || !Overlaps(box(c), clip) || !c->IsWindowed()) continue;
         Canvas sub = canvas.Sub(c->Left(), c->Top(), c->Width(), c->Height());
         if (!sub.Clip().Empty()) static_cast<WinControl*>(c)->PaintTree(sub);
     }

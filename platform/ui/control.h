@@ -211,6 +211,9 @@ class WinControl : public Control {
     const Placement& Place() const;
     mutable Placement placement_;
     mutable bool placed_ = false;
+    // What PaintTree leaves open around the windowed children, kept between repaints so that
+    // a repaint allocates nothing.
+    std::vector<host::Rect> paintOpen_, paintRest_;
 };
 
 }  // namespace ui
