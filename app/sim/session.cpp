@@ -413,19 +413,19 @@ std::string SimSession::Dump() {
     w.Key("WaterCaption");
     w.Value(Utf8(f.PanelWater->Caption()));
 
+    // The sprites in the dump's order, each by its member's name.
+#define VOSTREL_SPRITE(name) \
+    { #name, f.name }
     const std::pair<const char*, ui::Image*> named[] = {
-        {"Boat", f.Boat},           {"Sub", f.Sub},
-        {"Sub2", f.Sub2},           {"Bomb1", f.Bomb1},
-        {"Bomb2", f.Bomb2},         {"Bomb3", f.Bomb3},
-        {"Bomb4", f.Bomb4},         {"Bomb5", f.Bomb5},
-        {"SubBomb1", f.SubBomb1},   {"SubBomb2", f.SubBomb2},
-        {"SubBomb3", f.SubBomb3},   {"Sub2Bomb1", f.Sub2Bomb1},
-        {"Sub2Bomb2", f.Sub2Bomb2}, {"Sub2Bomb3", f.Sub2Bomb3},
-        {"Plane", f.Plane},         {"Man", f.Man},
-        {"Cloud", f.Cloud},         {"Wave", f.Wave},
-        {"Liv1", f.Liv1},           {"Liv2", f.Liv2},
-        {"Liv3", f.Liv3},
+        VOSTREL_SPRITE(Boat),      VOSTREL_SPRITE(Sub),       VOSTREL_SPRITE(Sub2),
+        VOSTREL_SPRITE(Bomb1),     VOSTREL_SPRITE(Bomb2),     VOSTREL_SPRITE(Bomb3),
+        VOSTREL_SPRITE(Bomb4),     VOSTREL_SPRITE(Bomb5),     VOSTREL_SPRITE(SubBomb1),
+        VOSTREL_SPRITE(SubBomb2),  VOSTREL_SPRITE(SubBomb3),  VOSTREL_SPRITE(Sub2Bomb1),
+        VOSTREL_SPRITE(Sub2Bomb2), VOSTREL_SPRITE(Sub2Bomb3), VOSTREL_SPRITE(Plane),
+        VOSTREL_SPRITE(Man),       VOSTREL_SPRITE(Cloud),     VOSTREL_SPRITE(Wave),
+        VOSTREL_SPRITE(Liv1),      VOSTREL_SPRITE(Liv2),      VOSTREL_SPRITE(Liv3),
     };
+#undef VOSTREL_SPRITE
     w.Key("sprites");
     w.Open('{');
     for (const auto& [name, image] : named) {
