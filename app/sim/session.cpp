@@ -16,6 +16,7 @@
 #include "platform/host/text_renderer.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/message_boxes.h"
 #include "sound/KitSnd.h"
 
 namespace sim {

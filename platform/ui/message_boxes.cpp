@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/ui/application.h"
-
 namespace ui {
 
 namespace {
@@ -45,15 +43,15 @@ void MessageBoxStack::KeyDown(const host::Event& e) {
 
 host::Rect MessageBoxStack::BoxRect(std::size_t index) {
     const MessageBoxState& b = boxes_[index];
-    const Framebuffer& frame = app_.Frame();
+    const host::Size frame = app_.FrameSize();
     Font f = SystemFont();
     host::Size ts = app_.TextExtent(f, b.text);
     int iconW = b.icon == BoxIcon::None ? 0 : 44;
     int w = std::max(std::max(ts.w + iconW + 40, 200), app_.TextExtent(f, b.caption).w + 60);
-    w = std::min(w, std::max(200, frame.width));  // a long message runs out at the box's edge
+    w = std::min(w, std::max(200, frame.w));  // a long message runs out at the box's edge
     int h = 18 + std::max(ts.h, iconW ? 32 : 0) + 30 + kOkHeight + 12;
     int off = static_cast<int>(index) * 16;
-    return {(frame.width - w) / 2 + off, (frame.height - h) / 2 + off, w, h};
+    return {(frame.w - w) / 2 + off, (frame.h - h) / 2 + off, w, h};
 }
 
 host::Rect MessageBoxStack::OkRect(std::size_t index) {
