@@ -11,10 +11,12 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/system.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/in_out_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::ExpectInOutError;
 using testing_support::FileFaults;
 using testing_support::TempDir;
 
@@ -82,16 +84,6 @@ TEST_P(LongLines, AreReadWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongLines,
                          testing::Values(255, 256, 8190, 8191, 8192, 8193, 100000));
-
-void ExpectInOutError(int code, const std::string& text, const std::function<void()>& action) {
-    try {
-        action();
-        FAIL() << "no error, expected " << text;
-    } catch (const rtl::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode(), code);
-        EXPECT_EQ(e.Message(), text);
-    }
-}
 
 TEST(TextFileErrors, OpeningAndCreating) {
     TempDir dir;
