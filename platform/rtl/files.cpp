@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/rtl/system.h"
-
 #include "platform/rtl/ascii.h"
+#include "platform/rtl/system.h"
 
 namespace rtl {
 
