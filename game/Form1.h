@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "game/Form1_names.h"
 #include "game/random.h"
 #include "game/sounds.h"
 #include "platform/ui/application.h"
@@ -66,7 +67,7 @@ class TForm1 : public ui::Form {
     ~TForm1() override;
     const char* ClassName() const override { return "TForm1"; }
 
-    // Binds the control pointers below to the components read from the description.
+    // Binds the component pointers below to the components read from the description.
     void BindComponents();
 
     GameState G;
@@ -74,28 +75,10 @@ class TForm1 : public ui::Form {
     // A game runs from New until its last ship is lost: a ship is left.
     bool GameRunning() const { return G.Lives >= 1; }
 
-    // --- the scene (owned by the form, bound by name) ---
-    ui::Image *SubLeft{}, *SubRight{}, *Explode{}, *PlaneLeft{}, *ManOrg{}, *PlaneRight{}, *Bomb{},
-        *SubBomb{}, *BoatRight{}, *BoatLeft{};
-    ui::Panel *Panelspel{}, *PanelWater{}, *Panel2{}, *PanelSky{}, *PanelHigh{}, *PanelHelp{},
-        *Panelknappar{}, *Panel7{}, *Panel3{}, *Panel4{}, *Panel5{}, *Panel1{};
-    ui::Image *Bomb1{}, *Bomb2{}, *Bomb3{}, *Bomb4{}, *Bomb5{};
-    ui::Image *Sub{}, *Sub2{};
-    ui::Image *SubBomb1{}, *SubBomb2{}, *SubBomb3{}, *Sub2Bomb1{}, *Sub2Bomb2{}, *Sub2Bomb3{};
-    ui::Image *Image1{}, *Image2{}, *Image3{}, *Cloud{}, *Island{}, *Wave{}, *Plane{}, *Man{},
-        *Boat{};
-    ui::Image *Liv1{}, *Liv2{}, *Liv3{};
-    ui::Image *PlaneHelp{}, *SubHelp{}, *ManHelp{};
-    ui::Label *Label1{}, *Label2{}, *Label3{}, *Label14{}, *Score{};
-    ui::ListBox* HighList{};
-    ui::Edit* HighText{};
-    ui::Button *OK2{}, *Save{}, *OK{}, *Button1{}, *Button2{}, *Button3{}, *Button4{};
-    ui::Timer *TimerBoat{}, *TimerSub{}, *TimerDod{}, *TimerWave{}, *TimerPlane{};
-    ui::MainMenu* Menu1{};
-    ui::MenuItem *Game1{}, *New1{}, *Continue1{}, *HighScore1{}, *Quit1{}, *N3{}, *Help1{},
-        *About1{};
-    TKitAudio* KitAudio1{};
-    TKitSoundLib* KitSoundLib1{};
+    // --- the scene: every component of the description, owned by the form, bound by name ---
+#define VOSTREL_MEMBER(type, name) type* name{};
+    VOSTREL_FORM1_COMPONENTS(VOSTREL_MEMBER)
+#undef VOSTREL_MEMBER
 
     // The charge and mine slots by index, for the loops of the handlers.
     std::array<ui::Image*, 5> Charges() const { return {Bomb1, Bomb2, Bomb3, Bomb4, Bomb5}; }

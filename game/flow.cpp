@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "game/Form1.h"
+#include "platform/ui/message_boxes.h"
 #include "sound/KitSnd.h"
 
 namespace {

@@ -30,172 +30,232 @@ int HomingLimit(int difficulty) {
     return 5;
 }
 
-}  // namespace
+constexpr int kWrapLeft = -50;       // past this a submarine comes back at the right
+constexpr int kWrapRight = 790;      // and past this at the left
+constexpr int kShallowest = 180;     // a submarine above it dives
+constexpr int kDeepest = 450;        // and one below it climbs
+constexpr int kMineLaunchLeft = 10;  // a mine leaves this far into its submarine
+constexpr int kShipMiddle = 31;      // what the mines drift toward, from the ship's left
+constexpr int kMineBurstTop = 168;   // a mine bursts above it,
+constexpr int kMineHitTop = 165;     // heard only while still below this,
+constexpr int kMineGoneTop = 140;    // and its slot is free again above this
+constexpr int kSubmarineScore = 500;
+constexpr int kBowZone = 20;    // a charge this far into the submarine from its left end
+constexpr int kSternZone = 40;  // or from this far in to its right end makes it turn away
 
-void TForm1::TimerSubTimer(ui::Component* Sender) {
-    Submarine first{.sprite = Sub,
-                    .alive = G.SubAlive,
-                    .headingLeft = G.SubHeadingLeft,
-                    .climbing = G.SubClimbing,
-                    .mineState = G.SubMineState,
-                    .mines = SubMines(),
-                    .difficultyPerKill = 10};
-    Submarine second{.sprite = Sub2,
-                     .alive = G.Sub2Alive,
-                     .headingLeft = G.Sub2HeadingLeft,
-                     .climbing = G.Sub2Climbing,
-                     .mineState = G.Sub2MineState,
-                     .mines = Sub2Mines(),
-                     .difficultyPerKill = 5};
-    const std::array<Submarine*, 2> subs = {&first, &second};
-    auto charges = Charges();
+// One tick of the submarines, step by step in the game's order. Each step is done for the
+// first submarine and then the second.
+class SubmarineTick {
+  public:
+    explicit SubmarineTick(TForm1& form)
+        : f_(form),
+          first_{.sprite = form.Sub,
+                 .alive = form.G.SubAlive,
+                 .headingLeft = form.G.SubHeadingLeft,
+                 .climbing = form.G.SubClimbing,
+                 .mineState = form.G.SubMineState,
+                 .mines = form.SubMines(),
+                 .difficultyPerKill = 10},
+          second_{.sprite = form.Sub2,
+                  .alive = form.G.Sub2Alive,
+                  .headingLeft = form.G.Sub2HeadingLeft,
+                  .climbing = form.G.Sub2Climbing,
+                  .mineState = form.G.Sub2MineState,
+                  .mines = form.Sub2Mines(),
+                  .difficultyPerKill = 5},
+          subs_{&first_, &second_},
+          charges_(form.Charges()) {}
 
-    auto heading = [this](Submarine& s, bool left) {
+    void Run() {
+        Wrap();
+        Sail();
+        KeepToTheDepthBand();
+        RiseOrSink();
+        TurnAtRandom();
+        FlipAtRandom();
+        LaunchMines();
+        // Kills later in this tick raise the limit from the next tick on.
+        MoveMines(static_cast<std::uint32_t>(HomingLimit(f_.G.Difficulty)));
+        BurstMines();
+        StrikeByCharges();
+        TurnAwayFromCharges();
+    }
+
+  private:
+    void Head(Submarine& s, bool left) {
         s.headingLeft = left;
-        s.sprite->AssignPicture(left ? *SubLeft : *SubRight);
-    };
+        s.sprite->AssignPicture(left ? *f_.SubLeft : *f_.SubRight);
+    }
 
-    // Wrap, before the sideways step.
-    if (Sub->Left() < -50) Sub->SetLeft(790);
-    if (Sub2->Left() < -50) Sub2->SetLeft(790);
-    if (Sub->Left() > 790) Sub->SetLeft(-50);
-    if (Sub2->Left() > 790) Sub2->SetLeft(-50);
+    // Before the sideways step.
+    void Wrap() {
+        for (Submarine* s : subs_) {
+            if (s->sprite->Left() < kWrapLeft) s->sprite->SetLeft(kWrapRight);
+        }
+        for (Submarine* s : subs_) {
+            if (s->sprite->Left() > kWrapRight) s->sprite->SetLeft(kWrapLeft);
+        }
+    }
 
-    // Sideways, destroyed or not.
-    for (Submarine* s : subs) {
-        s->sprite->SetLeft(s->sprite->Left() + (s->headingLeft ? -1 : 1));
+    // Destroyed or not.
+    void Sail() {
+        for (Submarine* s : subs_) {
+            s->sprite->SetLeft(s->sprite->Left() + (s->headingLeft ? -1 : 1));
+        }
     }
 
     // The depth band overrides the vertical mode.
-    for (Submarine* s : subs) {
-        if (s->sprite->Top() < 180) s->climbing = false;
-    }
-    for (Submarine* s : subs) {
-        if (s->sprite->Top() > 450) s->climbing = true;
-    }
-
-    for (Submarine* s : subs) {
-        if (NextRandom(5) == 0) s->sprite->SetTop(s->sprite->Top() + (s->climbing ? -2 : 1));
-    }
-
-    // Random turn, live submarines only; the number is drawn regardless.
-    for (Submarine* s : subs) {
-        if (NextRandom(200) == 0 && s->alive) heading(*s, !s->headingLeft);
-    }
-
-    // Random mode flip, alive or not.
-    for (Submarine* s : subs) {
-        if (NextRandom(100) == 0) s->climbing = !s->climbing;
-    }
-
-    // Launch: the number is drawn on every tick, a mine goes up only during a game.
-    for (Submarine* s : subs) {
-        if (NextRandom(100) != 1 || !GameRunning() || !s->alive) continue;
-        for (std::size_t slot = 0; slot < 3; ++slot) {
-            if (s->mineState[slot] != 0) continue;
-            ui::Image* mine = s->mines[slot];
-            Sound(GameSound::MineLaunch).Restart();
-            mine->AssignPicture(*SubBomb);
-            s->mineState[slot] = 1;
-            mine->SetTop(s->sprite->Top());
-            mine->SetLeft(s->sprite->Left() + 10);
-            mine->SetVisible(true);
-            break;
+    void KeepToTheDepthBand() {
+        for (Submarine* s : subs_) {
+            if (s->sprite->Top() < kShallowest) s->climbing = false;
+        }
+        for (Submarine* s : subs_) {
+            if (s->sprite->Top() > kDeepest) s->climbing = true;
         }
     }
 
-    // Kills later in this tick raise the limit from the next tick on.
-    const auto limit = static_cast<std::uint32_t>(HomingLimit(G.Difficulty));
-
-    // Mines rise and drift toward the ship's middle, slot by slot, alternating submarines.
-    const int target = Boat->Left() + 31;
-    for (std::size_t slot = 0; slot < 3; ++slot) {
-        for (Submarine* s : subs) {
-            if (s->mineState[slot] < 1) continue;
-            ui::Image* mine = s->mines[slot];
-            mine->SetTop(mine->Top() - 2);
-            if (slot < 2) {
-                const int step = static_cast<int>(NextRandom(limit));
-                mine->SetLeft(target < mine->Left() ? mine->Left() - step : mine->Left() + step);
-            } else {
-                mine->SetLeft(mine->Left() > target ? mine->Left() - 1 : mine->Left() + 1);
+    void RiseOrSink() {
+        for (Submarine* s : subs_) {
+            if (f_.NextRandom(5) == 0) {
+                s->sprite->SetTop(s->sprite->Top() + (s->climbing ? -2 : 1));
             }
         }
     }
 
-    // Burst near the surface, then release the slot; both whatever the state.
-    for (std::size_t slot = 0; slot < 3; ++slot) {
-        for (Submarine* s : subs) {
-            ui::Image* mine = s->mines[slot];
-            if (mine->Top() < 168) {
-                s->mineState[slot] = 2;
-                mine->AssignPicture(*Explode);
-                if (mine->Top() > 165) Sound(GameSound::Hit).Restart();
-            }
-        }
-    }
-    for (std::size_t slot = 0; slot < 3; ++slot) {
-        for (Submarine* s : subs) {
-            if (s->mines[slot]->Top() < 140) s->mineState[slot] = 0;
+    // Live submarines only; the number is drawn regardless.
+    void TurnAtRandom() {
+        for (Submarine* s : subs_) {
+            if (f_.NextRandom(200) == 0 && s->alive) Head(*s, !s->headingLeft);
         }
     }
 
-    // Struck by a charge: positions only, free charges too.
-    for (Submarine* s : subs) {
-        ui::Image& sub = *s->sprite;
-        bool struck = false;
-        for (ui::Image* charge : charges) {
-            if (CornerInside(*charge, sub.Left(), sub.Top(), sub.Left() + sub.Width(),
-                             sub.Top() + sub.Height())) {
-                struck = true;
+    // Alive or not.
+    void FlipAtRandom() {
+        for (Submarine* s : subs_) {
+            if (f_.NextRandom(100) == 0) s->climbing = !s->climbing;
+        }
+    }
+
+    // The number is drawn on every tick, a mine goes up only during a game.
+    void LaunchMines() {
+        for (Submarine* s : subs_) {
+            if (f_.NextRandom(100) != 1 || !f_.GameRunning() || !s->alive) continue;
+            for (std::size_t slot = 0; slot < s->mines.size(); ++slot) {
+                if (s->mineState[slot] != 0) continue;
+                ui::Image* mine = s->mines[slot];
+                f_.Sound(GameSound::MineLaunch).Restart();
+                mine->AssignPicture(*f_.SubBomb);
+                s->mineState[slot] = 1;
+                mine->SetTop(s->sprite->Top());
+                mine->SetLeft(s->sprite->Left() + kMineLaunchLeft);
+                mine->SetVisible(true);
                 break;
             }
         }
-        if (!struck) continue;
-        if (s->alive) {
-            for (std::int32_t& state : G.ChargeState) {
-                if (state == 1) state = 2;
-            }
-            Sound(GameSound::DepthCharge).Restart();
-            Sound(GameSound::SubmarineBlast).Restart();
-            for (ui::Image* charge : charges) {
-                if (charge->Top() > sub.Top()) charge->AssignPicture(*Explode);
-            }
-            AddScore(500);
-            G.Difficulty += s->difficultyPerKill;
-        }
-        s->alive = false;
-        ExplodeInPlace(&sub);
-        TimerDod->SetEnabled(true);
     }
 
-    // Turn away from a charge near either end and dive. The zones reach D px above the
-    // submarine and D px beyond its ends.
-    auto chargeInZone = [&](int left, int top, int right, int bottom) {
-        for (ui::Image* charge : charges) {
+    // Mines rise and drift toward the ship's middle, slot by slot, alternating submarines;
+    // the last slot's mine drifts a pixel a tick, the others up to the limit.
+    void MoveMines(std::uint32_t limit) {
+        const int target = f_.Boat->Left() + kShipMiddle;
+        for (std::size_t slot = 0; slot < 3; ++slot) {
+            for (Submarine* s : subs_) {
+                if (s->mineState[slot] < 1) continue;
+                ui::Image* mine = s->mines[slot];
+                mine->SetTop(mine->Top() - 2);
+                if (slot < 2) {
+                    const int step = static_cast<int>(f_.NextRandom(limit));
+                    mine->SetLeft(target < mine->Left() ? mine->Left() - step
+                                                        : mine->Left() + step);
+                } else {
+                    mine->SetLeft(mine->Left() > target ? mine->Left() - 1 : mine->Left() + 1);
+                }
+            }
+        }
+    }
+
+    // Near the surface, then the slot is released; both whatever the state.
+    void BurstMines() {
+        for (std::size_t slot = 0; slot < 3; ++slot) {
+            for (Submarine* s : subs_) {
+                ui::Image* mine = s->mines[slot];
+                if (mine->Top() < kMineBurstTop) {
+                    s->mineState[slot] = 2;
+                    mine->AssignPicture(*f_.Explode);
+                    if (mine->Top() > kMineHitTop) f_.Sound(GameSound::Hit).Restart();
+                }
+            }
+        }
+        for (std::size_t slot = 0; slot < 3; ++slot) {
+            for (Submarine* s : subs_) {
+                if (s->mines[slot]->Top() < kMineGoneTop) s->mineState[slot] = 0;
+            }
+        }
+    }
+
+    bool ChargeInside(int left, int top, int right, int bottom) const {
+        for (ui::Image* charge : charges_) {
             if (CornerInside(*charge, left, top, right, bottom)) return true;
         }
         return false;
-    };
-    for (Submarine* s : subs) {
-        const ui::Image& sub = *s->sprite;
-        const int d = G.Difficulty;
-        if (chargeInZone(sub.Left() - d, sub.Top() - d, sub.Left() + 20,
-                         sub.Top() + sub.Height()) &&
-            s->alive) {
-            heading(*s, false);
-            s->climbing = false;
+    }
+
+    // Positions only, free charges too.
+    void StrikeByCharges() {
+        for (Submarine* s : subs_) {
+            ui::Image& sub = *s->sprite;
+            if (!ChargeInside(sub.Left(), sub.Top(), sub.Left() + sub.Width(),
+                              sub.Top() + sub.Height())) {
+                continue;
+            }
+            if (s->alive) {
+                for (std::int32_t& state : f_.G.ChargeState) {
+                    if (state == 1) state = 2;
+                }
+                f_.Sound(GameSound::DepthCharge).Restart();
+                f_.Sound(GameSound::SubmarineBlast).Restart();
+                for (ui::Image* charge : charges_) {
+                    if (charge->Top() > sub.Top()) charge->AssignPicture(*f_.Explode);
+                }
+                f_.AddScore(kSubmarineScore);
+                f_.G.Difficulty += s->difficultyPerKill;
+            }
+            s->alive = false;
+            f_.ExplodeInPlace(&sub);
+            f_.TimerDod->SetEnabled(true);
         }
     }
-    for (Submarine* s : subs) {
-        const ui::Image& sub = *s->sprite;
-        const int d = G.Difficulty;
-        if (chargeInZone(sub.Left() + 40, sub.Top() - d, sub.Left() + sub.Width() + d,
-                         sub.Top() + sub.Height()) &&
-            s->alive) {
-            s->headingLeft = true;
-            s->climbing = false;
-            s->sprite->AssignPicture(*SubLeft);
+
+    // A charge near either end makes a live submarine turn away and dive. The zones reach as
+    // many pixels above the submarine and beyond its ends as the difficulty.
+    void TurnAwayFromCharges() {
+        const int d = f_.G.Difficulty;
+        for (Submarine* s : subs_) {
+            const ui::Image& sub = *s->sprite;
+            if (ChargeInside(sub.Left() - d, sub.Top() - d, sub.Left() + kBowZone,
+                             sub.Top() + sub.Height()) &&
+                s->alive) {
+                Head(*s, false);
+                s->climbing = false;
+            }
+        }
+        for (Submarine* s : subs_) {
+            const ui::Image& sub = *s->sprite;
+            if (ChargeInside(sub.Left() + kSternZone, sub.Top() - d, sub.Left() + sub.Width() + d,
+                             sub.Top() + sub.Height()) &&
+                s->alive) {
+                Head(*s, true);
+                s->climbing = false;
+            }
         }
     }
-}
+
+    TForm1& f_;
+    Submarine first_, second_;
+    std::array<Submarine*, 2> subs_;
+    std::array<ui::Image*, 5> charges_;
+};
+
+}  // namespace
+
+void TForm1::TimerSubTimer(ui::Component* Sender) { SubmarineTick(*this).Run(); }

@@ -10,7 +10,7 @@ PLAY=(
 )
 TEST=(
   git nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev libxrandr-dev
   x11-xserver-utils wmctrl openbox xfwm4 icewm mutter kwin-x11 dbus-daemon valgrind
   dpkg-dev debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db

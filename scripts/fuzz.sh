@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build-fuzz}
 SECONDS_EACH=${2:-30}
 status=0
-for target in "$BUILD"/fuzz/fuzz_*; do
+for target in "$BUILD"/tests/fuzz/targets/fuzz_*; do
   [[ -x $target ]] || continue
   name=$(basename "$target")
   corpus=tests/fuzz/corpus/${name#fuzz_}

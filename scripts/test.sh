@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds everything and runs every test: the unit and scenario
-# tests, the real window under Xvfb, the browser build in headless Chromium, the Debian package
-# (built twice, checked, installed and removed), the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and bounded fuzz runs.
+# Sets up a fresh Debian machine, checks the sources' format, builds everything and runs every
+# test: the unit and scenario tests, the real window under Xvfb, the browser build in headless
+# Chromium, the Debian package (built twice, checked, installed and removed), the same suite
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 JOBS=$(nproc)
+
+echo "== format"
+scripts/format.sh --check
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=ON >/dev/null

@@ -40,7 +40,9 @@ TKitSoundBuffer::TKitSoundBuffer(ds::Device& device, const ds::WaveFormat& forma
     channels_ = format.channels;
 }
 
-TKitSoundBuffer::~TKitSoundBuffer() {
+TKitSoundBuffer::~TKitSoundBuffer() { ReleaseDeviceBuffer(); }
+
+void TKitSoundBuffer::ReleaseDeviceBuffer() {
     if (buffer_) {
         buffer_->Stop();
         buffer_.reset();
@@ -72,7 +74,7 @@ void TKitSoundBuffer::PlayStep() {
     ds::Result r = buffer_->Play(0, 0, 0);
     if (r == ds::DS_OK) return;
     if (r == ds::DSERR_BUFFERLOST) {
-        // This object may be gone once Restore returns.
+        const std::shared_ptr<TKitSoundBuffer> self = shared_from_this();
         Restore();
         return;
     }
@@ -99,10 +101,10 @@ void TKitSoundBuffer::SetPan(std::int32_t pan) {
 }
 
 void TKitSoundBuffer::Restore() {
+    // The handler rebuilds every buffer, this one included.
+    const std::shared_ptr<TKitSoundBuffer> self = shared_from_this();
     buffer_->Restore();
-    // The handler rebuilds every buffer, this one included: keep it alive on the stack.
-    auto handler = OnRestore;
-    if (handler) handler(this);
+    if (OnRestore) OnRestore(this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -170,7 +172,7 @@ void TKitAudio::BuildBuffers() {
     try {
         for (int i = 0; i < bufferCount_; ++i) {
             SoundRecord record = library_->Sounds().GetSound(i);
-            auto buffer = std::make_unique<TKitSoundBuffer>(*device_, record.Format, record.Size,
+            auto buffer = std::make_shared<TKitSoundBuffer>(*device_, record.Format, record.Size,
                                                             record.Data);
             buffer->trace_ = &Trace;
             buffer->index_ = i;
@@ -189,10 +191,14 @@ void TKitAudio::BuildBuffers() {
 }
 
 void TKitAudio::FreeBuffers() {
-    // In index order; a moved-out vector keeps Sound(i) from reaching a dying buffer.
-    std::vector<std::unique_ptr<TKitSoundBuffer>> old = std::move(buffers_);
+    // In index order; a moved-out vector keeps Sound(i) from reaching a dying buffer. The
+    // device buffers go now, even that of a buffer whose own call is still running.
+    std::vector<std::shared_ptr<TKitSoundBuffer>> old = std::move(buffers_);
     buffers_.clear();
-    for (auto& b : old) b.reset();
+    for (auto& b : old) {
+        b->ReleaseDeviceBuffer();
+        b.reset();
+    }
 }
 
 void TKitAudio::RebuildBuffers(TKitSoundBuffer*) {

@@ -14,7 +14,8 @@
 
 class TKitAudio;
 
-class TKitSoundBuffer {
+// Held by shared pointers: a buffer whose loss rebuilds every buffer outlives its own call.
+class TKitSoundBuffer : public std::enable_shared_from_this<TKitSoundBuffer> {
   public:
     // Makes a device buffer of size bytes in the given format and copies data into it.
     // Failures: "CreateSoundBuffer Failed", "DirectSoundSurface Lock Failed".
@@ -28,7 +29,8 @@ class TKitSoundBuffer {
 
     // Plays once from the current position; a playing buffer goes on unchanged. A lost buffer
     // is restored instead and the request dropped silently: OnRestore (the audio component's
-    // rebuild) may then have destroyed this object. Other failures: "Play Failed".
+    // rebuild) then replaces every buffer, and this one is let go once its call returns. Other
+    // failures: "Play Failed".
     void Play();
     // Stop, SetPosition(0), Play, with their failures in that order.
     void Restart();
@@ -36,7 +38,8 @@ class TKitSoundBuffer {
     void SetVolume(std::int32_t volume);   // "SetVolume Failed"
     void SetPan(std::int32_t pan);         // "SetPan Failed"
     void SetPosition(std::int32_t bytes);  // "SetPosition Failed"
-    // Restores the device buffer (result ignored), then raises OnRestore with this as sender.
+    // Restores the device buffer (result ignored), then raises OnRestore with this as sender;
+    // the buffer lives until Restore returns, whatever the handler does.
     void Restore();
 
     std::function<void(TKitSoundBuffer* sender)> OnRestore;
@@ -52,6 +55,8 @@ class TKitSoundBuffer {
     void StopStep();
     void SetPositionStep(std::int32_t bytes);
     void Report(const char* op) const;
+    // Stops and releases the device buffer, as the destructor does.
+    void ReleaseDeviceBuffer();
 
     ds::BufferPtr buffer_;
     std::int32_t size_ = 0;
@@ -124,7 +129,7 @@ class TKitAudio : public ui::Component {
   private:
     ds::DevicePtr device_;
     TKitSoundLib* library_ = nullptr;
-    std::vector<std::unique_ptr<TKitSoundBuffer>> buffers_;
+    std::vector<std::shared_ptr<TKitSoundBuffer>> buffers_;
     std::int32_t bufferCount_ = 0;
     ds::BufferPtr primary_;
 };

@@ -100,8 +100,7 @@ class SimSession {
     // The sound operations since the last dump, a byte each (operation and sound), so that a
     // long run without a dump stays small; others (not made by the bank) take six bytes.
     std::vector<std::uint8_t> sounds_;
-    std::vector<std::string> soundOps_;        // the names the bytes stand for
-    std::vector<std::string> shortSoundText_;  // by byte: the operation as the dump writes it
+    std::vector<std::string> soundOps_;  // the names the bytes stand for
     bool keepSounds_ = true;
     void RecordSound(const char* op, int index);
 };

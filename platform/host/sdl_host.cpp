@@ -265,7 +265,10 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
     wholeFrame_ = true;
     if (!x_ && SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
         x_ = XEventWait::For(window_);
-        xout_ = XFrameOut::For(window_);
+        // VOSTREL_SDL_SURFACE=1 draws through SDL's window surface here too, as on a display
+        // without a 32-bit visual: the tests run that path with it.
+        const char* surface = std::getenv("VOSTREL_SDL_SURFACE");
+        if (!surface || std::strcmp(surface, "1") != 0) xout_ = XFrameOut::For(window_);
 #if defined(__linux__)
         // The loop sleeps to each tick on the X connection. Linux lets a sleep end up to 50
         // us late by default so that wake-ups can be merged; the ticks want theirs on time.

@@ -6,11 +6,20 @@
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/textfile.h"
+#include "platform/ui/input_router.h"
+#include "platform/ui/menu_bar.h"
+#include "platform/ui/message_boxes.h"
 
 namespace ui {
 
 Application::Application(host::Host& host, TextRenderer& text, PictureDecoder decodePicture)
-    : host_(host), text_(text), decodePicture_(std::move(decodePicture)), timers_(host) {}
+    : host_(host),
+      text_(text),
+      decodePicture_(std::move(decodePicture)),
+      timers_(host),
+      boxes_(std::make_unique<MessageBoxStack>(*this)),
+      menus_(std::make_unique<MenuBar>(*this, *boxes_)),
+      input_(std::make_unique<InputRouter>(*this, host, *boxes_, *menus_)) {}
 
 Application::~Application() {
     if (keepsSavesAlive_) rtl::SetLockWaitHook(nullptr);
@@ -122,29 +131,43 @@ void Application::ShowException(const std::exception& e) {
 
 void Application::MessageBox(const std::string& text, const std::string& caption, BoxIcon icon) {
     CloseMenu();
-    boxes_.Push({text, caption, icon});
+    boxes_->Push({text, caption, icon});
 }
+
+const std::vector<MessageBoxState>& Application::Boxes() const { return boxes_->Boxes(); }
+void Application::PressOk() { boxes_->PressOk(); }
+
+void Application::OpenMenu(MenuItem* barItem) { menus_->Open(barItem); }
+void Application::CloseMenu() { menus_->Close(); }
+MenuItem* Application::OpenMenuItem() const { return menus_->OpenItem(); }
+int Application::HighlightedItem() const { return menus_->HighlightedItem(); }
+int Application::SelectedBarItem() const { return menus_->SelectedBarItem(); }
+bool Application::MenuMode() const { return menus_->MenuMode(); }
+void Application::ChooseMenuItem(MenuItem* item) { menus_->Choose(item); }
+
+void Application::FocusChanged(WinControl* focused) { input_->FocusChanged(focused); }
+bool Application::TextInputOn() const { return input_->TextInputOn(); }
 
 void Application::HandleEvent(const host::Event& e) {
     if (!mainForm_) return;
     switch (e.type) {
         case host::Event::Type::MouseDown:
-            input_.MouseDown(e);
+            input_->MouseDown(e);
             break;
         case host::Event::Type::MouseUp:
-            input_.MouseUp(e);
+            input_->MouseUp(e);
             break;
         case host::Event::Type::MouseMove:
-            input_.MouseMove(e);
+            input_->MouseMove(e);
             break;
         case host::Event::Type::KeyDown:
-            input_.KeyDown(e);
+            input_->KeyDown(e);
             break;
         case host::Event::Type::KeyUp:
-            input_.KeyUp(e);
+            input_->KeyUp(e);
             break;
         case host::Event::Type::TextInput:
-            input_.TextInput(e);
+            input_->TextInput(e);
             break;
         case host::Event::Type::Expose:
             InvalidateAll();
@@ -218,9 +241,9 @@ void Application::PaintRect(const host::Rect& r) {
     Canvas client = whole.Sub(0, form.ClientTop(), frame_.width, frame_.height - form.ClientTop());
     form.PaintTree(client);
     // Most ticks change nothing up there, and laying out the bar measures every caption.
-    if (form.Menu() && r.y < kMenuBarHeight) menus_.PaintBar(whole);
-    if (menus_.OpenItem()) menus_.PaintPopup(whole);
-    if (boxes_.Open()) boxes_.Paint(whole);
+    if (form.Menu() && r.y < kMenuBarHeight) menus_->PaintBar(whole);
+    if (menus_->OpenItem()) menus_->PaintPopup(whole);
+    if (boxes_->Open()) boxes_->Paint(whole);
 }
 
 }  // namespace ui

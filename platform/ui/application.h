@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/app_services.h"
 #include "platform/ui/dirty_region.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/host/host.h"
-#include "platform/ui/input_router.h"
-#include "platform/ui/menu_bar.h"
-#include "platform/ui/message_boxes.h"
 #include "platform/ui/picture_decoder.h"
 #include "platform/ui/text_renderer.h"
 #include "platform/ui/timer.h"
@@ -27,7 +25,14 @@
 
 namespace ui {
 
-class Application {
+enum class BoxIcon;
+class InputRouter;
+class MenuBar;
+class MessageBoxStack;
+struct MessageBoxState;
+
+// The parts the loop hands input and painting to see it only as AppServices.
+class Application final : public AppServices {
   public:
     // VOSTREL_TRACE_TIMERS=FILE in the environment records every timer tick (timer, due
     // time, the time it fired, in the host's microseconds) and writes them to FILE when the
@@ -43,7 +48,7 @@ class Application {
         return decodePicture_(bytes);
     }
     // Width and line height of text (code page 1252) in the font.
-    host::Size TextExtent(const Font& font, const std::string& text) {
+    host::Size TextExtent(const Font& font, const std::string& text) override {
         return ui::TextExtent(&Text(), font, text);
     }
     const std::string& Title() const { return title_; }
@@ -55,15 +60,15 @@ class Application {
     // Shows the main form's window, with the form's icon, activates it and starts the timers
     // at the current time.
     void Start(Form& mainForm);
-    Form* MainForm() const { return mainForm_; }
+    Form* MainForm() const override { return mainForm_; }
     // Runs the message loop until Terminate: a repaint, then RunOnce after RunOnce.
     void Run();
     // One step of the loop: waits for the next event or the next due tick, delivers the event,
     // fires every tick due by the clock, and repaints what changed (on a host that shows
     // frames). Does nothing once terminated.
     void RunOnce();
-    void Terminate() { terminated_ = true; }
-    bool Terminated() const { return terminated_; }
+    void Terminate() override { terminated_ = true; }
+    bool Terminated() const override { return terminated_; }
     // A handler that must wait (a save for another game's save) keeps the window alive here for
     // at most `most`: what was hidden is shown again, input is kept for after the handler, and
     // a close or a termination signal ends the program. Returns whether to go on waiting.
@@ -79,31 +84,29 @@ class Application {
 
     // Runs fn; an exception escaping it is shown in the error box and goes no further (the
     // silent rtl::EAbort only ends fn).
-    void Guard(const std::function<void()>& fn);
-    void ShowException(const std::exception& e);
+    void Guard(const std::function<void()>& fn) override;
+    void ShowException(const std::exception& e) override;
     // The text the error box shows: the message with a full stop added when its last
     // character sorts above the full stop.
     static std::string ErrorBoxText(const std::string& message);
     // A modal box with an OK button, drawn in the window; input goes only to it while it is
-    // open, and the timers keep firing.
+    // open, and the timers keep firing (the boxes and their icons: message_boxes.h).
     void MessageBox(const std::string& text, const std::string& caption, BoxIcon icon);
-    const std::vector<MessageBoxState>& Boxes() const { return boxes_.Boxes(); }
+    const std::vector<MessageBoxState>& Boxes() const;
     // Presses OK on the topmost box.
-    void PressOk() { boxes_.PressOk(); }
-    MessageBoxStack& MessageBoxes() { return boxes_; }
+    void PressOk();
 
     // The menus, as menu_bar.h describes them.
-    void OpenMenu(MenuItem* barItem) { menus_.Open(barItem); }
-    void CloseMenu() { menus_.Close(); }
-    MenuItem* OpenMenuItem() const { return menus_.OpenItem(); }
-    int HighlightedItem() const { return menus_.HighlightedItem(); }
-    int SelectedBarItem() const { return menus_.SelectedBarItem(); }
-    bool MenuMode() const { return menus_.MenuMode(); }
-    void ChooseMenuItem(MenuItem* item) { menus_.Choose(item); }
-    MenuBar& Menus() { return menus_; }
+    void OpenMenu(MenuItem* barItem);
+    void CloseMenu();
+    MenuItem* OpenMenuItem() const;
+    int HighlightedItem() const;
+    int SelectedBarItem() const;
+    bool MenuMode() const;
+    void ChooseMenuItem(MenuItem* item);
 
     // Painting.
-    void InvalidateRect(const host::Rect& r);
+    void InvalidateRect(const host::Rect& r) override;
     // Whether each change is kept as the rectangle it touched (the default). A host that
     // paints only now and then (the scripted game, for its screenshots) turns this off: then
     // any change marks the whole window, as one repaint of it costs less than following the
@@ -115,7 +118,7 @@ class Application {
     void MarkChanged() {
         if (dirty_.Empty()) InvalidateAll();
     }
-    void InvalidateAll();
+    void InvalidateAll() override;
     // Repaints what changed into the frame and presents it.
     void Repaint();
     // Repaints what changed into the frame, presenting nothing; returns the areas painted.
@@ -130,12 +133,13 @@ class Application {
         if (mainForm_) PaintRect(r);
     }
     Framebuffer& Frame() { return frame_; }
+    host::Size FrameSize() const override { return {frame_.width, frame_.height}; }
     void WindowResized(int w, int h);
 
     // The form tells of every move of its focus; text input is on while an enabled control
     // that takes text has it.
-    void FocusChanged(WinControl* focused) { input_.FocusChanged(focused); }
-    bool TextInputOn() const { return input_.TextInputOn(); }
+    void FocusChanged(WinControl* focused);
+    bool TextInputOn() const;
 
     // Timers register themselves here.
     void AddTimer(Timer* t) { timers_.Add(t); }
@@ -158,9 +162,9 @@ class Application {
     bool keepsSavesAlive_ = false;      // the lock wait of saves is ours
     bool started_ = false;
     TimerQueue timers_;
-    MessageBoxStack boxes_{*this};
-    MenuBar menus_{*this};
-    InputRouter input_{*this};
+    std::unique_ptr<MessageBoxStack> boxes_;
+    std::unique_ptr<MenuBar> menus_;
+    std::unique_ptr<InputRouter> input_;
     Framebuffer frame_;
     DirtyRegion dirty_;
     bool keepRects_ = true;

@@ -103,7 +103,9 @@ struct ZeroedAllocator {
     template <typename U>
     void construct(U*) {}
     template <typename U>
-    bool operator==(const ZeroedAllocator<U>&) const { return true; }
+    bool operator==(const ZeroedAllocator<U>&) const {
+        return true;
+    }
 };
 
 using FramePixels = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;

@@ -2,8 +2,9 @@
 
 #include <exception>
 
-#include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menu_bar.h"
+#include "platform/ui/message_boxes.h"
 
 namespace ui {
 
@@ -11,12 +12,12 @@ void InputRouter::MouseDown(const host::Event& e) {
     Form& form = *app_.MainForm();
     // No pointer presses outside the window; such a press reaches nothing.
     if (!Contains({0, 0, form.Width(), form.Height()}, e.x, e.y)) return;
-    app_.Menus().OtherInput();
-    if (app_.MessageBoxes().Open()) {
-        app_.MessageBoxes().MouseDown(e);
+    menus_.OtherInput();
+    if (boxes_.Open()) {
+        boxes_.MouseDown(e);
         return;
     }
-    if (app_.Menus().MouseDown(e)) return;
+    if (menus_.MouseDown(e)) return;
     Control* target = form.ControlAtPoint(e.x, e.y - form.ClientTop());
     if (!target || (target->IsWindowed() && !target->Enabled())) return;
     host::Rect r = target->ScreenRect();
@@ -46,13 +47,13 @@ void InputRouter::MouseDown(const host::Event& e) {
 }
 
 void InputRouter::MouseUp(const host::Event& e) {
-    if (app_.MessageBoxes().Open()) {
-        app_.MessageBoxes().MouseUp(e);
+    if (boxes_.Open()) {
+        boxes_.MouseUp(e);
         captured_ = nullptr;
         return;
     }
-    if (app_.Menus().OpenItem()) {
-        app_.Menus().MouseUp(e);
+    if (menus_.OpenItem()) {
+        menus_.MouseUp(e);
         return;
     }
     Control* target = captured_;
@@ -70,14 +71,14 @@ void InputRouter::MouseUp(const host::Event& e) {
 }
 
 void InputRouter::MouseMove(const host::Event& e) {
-    app_.Menus().MouseMove(e);
+    menus_.MouseMove(e);
     UpdateCursor(e.x, e.y);
 }
 
 void InputRouter::UpdateCursor(int x, int y) {
     Form& form = *app_.MainForm();
     host::CursorShape shape = host::CursorShape::Arrow;
-    if (!app_.MessageBoxes().Open() && !app_.Menus().OpenItem() && y >= form.ClientTop()) {
+    if (!boxes_.Open() && !menus_.OpenItem() && y >= form.ClientTop()) {
         Control* c = form.ControlAtPoint(x, y - form.ClientTop());
         for (; c; c = c->Parent()) {
             if (c->GetCursor() == Cursor::Default) continue;
@@ -87,7 +88,7 @@ void InputRouter::UpdateCursor(int x, int y) {
             break;
         }
     }
-    app_.Host().SetCursor(shape);
+    host_.SetCursor(shape);
 }
 
 void InputRouter::KeyDown(const host::Event& e) {
@@ -97,24 +98,24 @@ void InputRouter::KeyDown(const host::Event& e) {
         app_.Terminate();
         return;
     }
-    if (app_.MessageBoxes().Open()) {
-        app_.MessageBoxes().KeyDown(e);
+    if (boxes_.Open()) {
+        boxes_.KeyDown(e);
         return;
     }
-    if (app_.Menus().KeyDown(e)) return;
+    if (menus_.KeyDown(e)) return;
     Form& form = *app_.MainForm();
     app_.Guard([&] { form.RouteKeyDown(e.key, e.shift); });
 }
 
 void InputRouter::KeyUp(const host::Event& e) {
-    if (app_.MessageBoxes().Open()) return;
-    if (app_.Menus().KeyUp(e)) return;
+    if (boxes_.Open()) return;
+    if (menus_.KeyUp(e)) return;
     Form& form = *app_.MainForm();
     app_.Guard([&] { form.RouteKeyUp(e.key, e.shift); });
 }
 
 void InputRouter::TextInput(const host::Event& e) {
-    if (app_.MessageBoxes().Open() || app_.Menus().MenuMode() || (e.shift & host::kAlt)) return;
+    if (boxes_.Open() || menus_.MenuMode() || (e.shift & host::kAlt)) return;
     Form& form = *app_.MainForm();
     app_.Guard([&] { form.RouteText(Utf8ToCp1252(e.text)); });
 }
@@ -124,9 +125,9 @@ void InputRouter::FocusChanged(WinControl* focused) {
     if (want == textInput_) return;
     textInput_ = want;
     if (want) {
-        app_.Host().StartTextInput();
+        host_.StartTextInput();
     } else {
-        app_.Host().StopTextInput();
+        host_.StopTextInput();
     }
 }
 

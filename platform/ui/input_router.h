@@ -3,17 +3,20 @@
 // menus while they have it, else to the form and its controls. A press goes to the control
 // under the pointer, which keeps the mouse until the release; a release inside it is a click.
 // Text input is on while an edit box that can take it has the focus.
+#include "platform/ui/app_services.h"
 #include "platform/ui/host/host.h"
 
 namespace ui {
 
-class Application;
 class Control;
+class MenuBar;
+class MessageBoxStack;
 class WinControl;
 
 class InputRouter {
   public:
-    explicit InputRouter(Application& app) : app_(app) {}
+    InputRouter(AppServices& app, host::Host& host, MessageBoxStack& boxes, MenuBar& menus)
+        : app_(app), host_(host), boxes_(boxes), menus_(menus) {}
 
     void MouseDown(const host::Event& e);
     void MouseUp(const host::Event& e);
@@ -29,7 +32,10 @@ class InputRouter {
   private:
     void UpdateCursor(int x, int y);
 
-    Application& app_;
+    AppServices& app_;
+    host::Host& host_;
+    MessageBoxStack& boxes_;
+    MenuBar& menus_;
     Control* captured_ = nullptr;  // the object that took the press
     host::MouseButton capturedButton_ = host::MouseButton::Left;
     int capturedClicks_ = 1;

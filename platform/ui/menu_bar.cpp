@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/rtl/ascii.h"
-#include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/message_boxes.h"
 
 namespace ui {
 
@@ -222,7 +222,7 @@ bool MenuBar::KeyUp(const host::Event& e) {
             Close();
         } else {
             app_.Guard([&] { form.RouteKeyUp(e.key, e.shift); });
-            if (app_.Boxes().empty() && !app_.Terminated()) SelectBar(0);
+            if (!boxes_.Open() && !app_.Terminated()) SelectBar(0);
         }
         return true;
     }
@@ -243,7 +243,7 @@ host::Rect MenuBar::BarItemRect(std::size_t index) {
 
 void MenuBar::PaintBar(Canvas& c) {
     Font f = SystemFont();
-    c.FillRect(0, 0, app_.Frame().width, kMenuBarHeight, clBtnFace);
+    c.FillRect(0, 0, app_.FrameSize().w, kMenuBarHeight, clBtnFace);
     const auto& items = app_.MainForm()->Menu()->Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         host::Rect r = BarItemRect(i);

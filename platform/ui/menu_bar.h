@@ -8,17 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/ui/app_services.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/host/host.h"
 
 namespace ui {
 
-class Application;
 class MenuItem;
+class MessageBoxStack;
 
 class MenuBar {
   public:
-    explicit MenuBar(Application& app) : app_(app) {}
+    // The boxes are asked only whether one is open.
+    MenuBar(AppServices& app, const MessageBoxStack& boxes) : app_(app), boxes_(boxes) {}
 
     void Open(MenuItem* barItem);
     // Leaves the menus altogether.
@@ -61,7 +63,8 @@ class MenuBar {
     void SelectBar(int index);
     void OpenByKey(int index);
 
-    Application& app_;
+    AppServices& app_;
+    const MessageBoxStack& boxes_;
     MenuItem* open_ = nullptr;
     int hot_ = -1;
     int barHot_ = -1;        // the selected bar item, with no menu open

@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/application.h"
-
 namespace ui {
 
 namespace {
@@ -62,22 +60,22 @@ void MessageBoxStack::KeyDown(const host::Event& e) {
 
 host::Rect MessageBoxStack::BoxRect(std::size_t index) {
     const MessageBoxState& b = boxes_[index];
-    const Framebuffer& frame = app_.Frame();
+    const host::Size frame = app_.FrameSize();
     Font f = SystemFont();
     const std::vector<std::string> lines = LinesOf(b.text);
     host::Size ts;
     for (const std::string& line : lines) ts.w = std::max(ts.w, app_.TextExtent(f, line).w);
     // More lines than the window has rows could not show anyway.
     const std::size_t shown =
-        std::min(lines.size(), static_cast<std::size_t>(std::max(frame.height, 1)));
+        std::min(lines.size(), static_cast<std::size_t>(std::max(frame.h, 1)));
     ts.h = static_cast<int>(shown) * app_.TextExtent(f, "X").h;
     int iconW = b.icon == BoxIcon::None ? 0 : 44;
     int w = std::max(std::max(ts.w + iconW + 40, 200), app_.TextExtent(f, b.caption).w + 60);
-    w = std::min(w, std::max(200, frame.width));  // a long message runs out at the box's edge
+    w = std::min(w, std::max(200, frame.w));  // a long message runs out at the box's edge
     int h = 18 + std::max(ts.h, iconW ? 32 : 0) + 30 + kOkHeight + 12;
-    h = std::min(h, std::max(140, frame.height));  // and a tall one at its bottom, above OK
+    h = std::min(h, std::max(140, frame.h));  // and a tall one at its bottom, above OK
     int off = static_cast<int>(index) * 16;
-    return {(frame.width - w) / 2 + off, (frame.height - h) / 2 + off, w, h};
+    return {(frame.w - w) / 2 + off, (frame.h - h) / 2 + off, w, h};
 }
 
 host::Rect MessageBoxStack::OkRect(std::size_t index) {

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/app_services.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/host/host.h"
 
 namespace ui {
-
-class Application;
 
 enum class BoxIcon { None, Information, Error };
 
@@ -23,7 +22,7 @@ struct MessageBoxState {
 
 class MessageBoxStack {
   public:
-    explicit MessageBoxStack(Application& app) : app_(app) {}
+    explicit MessageBoxStack(AppServices& app) : app_(app) {}
 
     void Push(MessageBoxState box);
     // Presses OK on the topmost box: it closes.
@@ -43,7 +42,7 @@ class MessageBoxStack {
     host::Rect BoxRect(std::size_t index);
     host::Rect OkRect(std::size_t index);
 
-    Application& app_;
+    AppServices& app_;
     std::vector<MessageBoxState> boxes_;
     bool okDown_ = false;  // the topmost box's OK is held down
 };

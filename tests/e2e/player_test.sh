@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# A player at the real window with a real keyboard: the menus from the keyboard, a name typed
-# into the high-score entry and kept in the file, the window resized, and Quit. The game
-# screen's top-left corner lies at window (width div 2 - 400, height div 2 - 259).
+# A player at the real window with a real keyboard, one case a run, each in its own X server:
+#   player_test.sh GAME WORK name        a game started from the keyboard and lost, a name
+#                                        typed into the high-score entry and kept in the file,
+#                                        Quit, and the name shown after a restart
+#   player_test.sh GAME WORK resize      the window resized
+#   player_test.sh GAME WORK menu_keys   the menus from the keyboard: F10, Down, Escape
+# The game screen's top-left corner lies at window (width div 2 - 400, height div 2 - 259).
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 start_x "$2"
@@ -12,8 +16,8 @@ expect() {  # expect WHAT COMMAND...
     if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
 }
 
+case_name() {
 start_game "$1"
-shot first
 
 # Alt+G opens Game with New highlighted; Enter starts a game: the button bar goes.
 xdotool key alt+g
@@ -33,7 +37,7 @@ sleep 0.5
 shot typed
 xdotool key Return
 sleep 1
-hex=$(od -An -tx1 -v "$2/Vostrel.qwe" | tr -d ' \n')
+hex=$(od -An -tx1 -v "$WORK/Vostrel.qwe" | tr -d ' \n')
 expect "the file holds the name in Windows-1252 (5A 6F EB 20 80 75 72 6F)" \
     grep -q '5a6feb20807572' <<<"$hex"
 expect "the name ends its line" grep -q '5a6feb208075726f0d0a' <<<"$hex"
@@ -56,8 +60,10 @@ sleep 0.7
 shot highscores
 expect_pixel highscores 380 480 192,192,192 "the high-score panel is open"
 mkdir -p "$WORK/keep" && cp "$WORK/highscores.png" "$WORK/keep/high-score-name.png"
-xdotool mousemove 496 468 click 1
-sleep 0.5
+}
+
+case_resize() {
+start_game "$1"
 
 # Every size change moves the game screen: its left edge at width div 2 - 400.
 shot at1024
@@ -75,8 +81,11 @@ for size in 900x650 700x500; do
 done
 expect_pixel at900x650 49 $((325 - 259 + 325)) 0,0,0 "at 900x650 black left of the game screen"
 expect_pixel at900x650 50 $((325 - 259 + 325)) 0,0,128 "at 900x650 the water starts at x = 50"
-xdotool windowsize "$WID" 1024 768
-sleep 1
+}
+
+case_menu_keys() {
+start_game "$1"
+shot first
 
 # F10 selects the bar without opening it; Down opens Game, Enter starts a game.
 xdotool key F10
@@ -103,6 +112,12 @@ xdotool key Escape
 sleep 0.3
 shot escape2
 expect "the second Escape leaves the menu bar as it was" same_region first 0 0 escape2 0 0 200 20
+}
+
+case ${3:-} in
+  name | resize | menu_keys) "case_$3" "$1" ;;
+  *) echo "usage: player_test.sh GAME WORK name|resize|menu_keys" >&2; exit 2 ;;
+esac
 
 if ((FAILS)); then echo "$FAILS checks failed"; exit 1; fi
 echo "end-to-end player checks passed"

@@ -2,6 +2,7 @@
 // panels' effects on play.
 #include <fstream>
 
+#include "platform/ui/message_boxes.h"
 #include "tests/game/scenario.h"
 
 namespace scenario {

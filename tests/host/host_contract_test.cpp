@@ -22,6 +22,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "tests/host/x_close_request.h"
 

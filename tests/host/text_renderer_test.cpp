@@ -92,18 +92,41 @@ struct TextCase {
     std::string text;
 };
 
+// Field by field: an aggregate of strings built in braces made the optimiser warn of strings
+// it could not see constructed.
+TextCase Case(const char* family, int pixelHeight, bool bold, bool italic, const char* text) {
+    TextCase c;
+    c.font.family = family;
+    c.font.pixelHeight = pixelHeight;
+    c.font.bold = bold;
+    c.font.italic = italic;
+    c.text = text;
+    return c;
+}
+
 std::vector<TextCase> TextCases() {
-    return {
-        {{"Arial", 11}, "Score:"},
-        {{"Arial", 11, true}, "HighScore - Vostrel II"},
-        {{"MS Sans Serif", 16, true}, "Score:"},
-        {{"MS Sans Serif", 19, true}, "1234567890"},
-        {{"Times New Roman", 27, true, true}, "Vostrel II"},
-        {{"Times New Roman", 27, true, true}, "Game Over"},
-        {{"Arial", 11}, "\xC3\x85ngstr\xC3\xB6m \xC3\x89t\xC3\xA9 \xE2\x82\xAC"},  // accents, euro
-        {{"Arial", 11}, "jgpq|"},
-        {{"Arial", 11}, " "},
+    const struct {
+        const char* family;
+        int pixelHeight;
+        bool bold, italic;
+        const char* text;
+    } table[] = {
+        {"Arial", 11, false, false, "Score:"},
+        {"Arial", 11, true, false, "HighScore - Vostrel II"},
+        {"MS Sans Serif", 16, true, false, "Score:"},
+        {"MS Sans Serif", 19, true, false, "1234567890"},
+        {"Times New Roman", 27, true, true, "Vostrel II"},
+        {"Times New Roman", 27, true, true, "Game Over"},
+        {"Arial", 11, false, false,
+         "\xC3\x85ngstr\xC3\xB6m \xC3\x89t\xC3\xA9 \xE2\x82\xAC"},  // accents, euro
+        {"Arial", 11, false, false, "jgpq|"},
+        {"Arial", 11, false, false, " "},
     };
+    std::vector<TextCase> cases;
+    for (const auto& t : table) {
+        cases.push_back(Case(t.family, t.pixelHeight, t.bold, t.italic, t.text));
+    }
+    return cases;
 }
 
 TEST(TtfTextRenderer, MeasureMatchesRender) {
@@ -124,8 +147,8 @@ TEST(TtfTextRenderer, MeasureMatchesRender) {
 TEST(TtfTextRenderer, AFaceSharedBySizesAndFamiliesDrawsEachRequestAsAFontOfItsOwn) {
     TtfTextRenderer shared(std::make_unique<FontResolver>(), 1);
     std::vector<TextCase> cases = TextCases();
-    cases.push_back({{"MS Sans Serif", 11}, "Score:"});
-    cases.push_back({{"MS Sans Serif", 11, true}, "HighScore - Vostrel II"});
+    cases.push_back(Case("MS Sans Serif", 11, false, false, "Score:"));
+    cases.push_back(Case("MS Sans Serif", 11, true, false, "HighScore - Vostrel II"));
     for (int round = 0; round < 2; ++round) {
         for (const TextCase& c : cases) {
             TtfTextRenderer alone;

@@ -12,10 +12,12 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/system.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/in_out_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::ExpectInOutError;
 using testing_support::FileFaults;
 using testing_support::TempDir;
 
@@ -105,16 +107,6 @@ TEST(TextFileRead, AHoleInASparseFileIsPartOfItsLine) {
     std::ofstream(path, std::ios::binary | std::ios::app) << "7\r\nab\r\n";
     EXPECT_EQ(ReadLines(path, 3),
               (std::vector<std::string>{std::string(1 << 20, '\0') + "7", "ab", ""}));
-}
-
-void ExpectInOutError(int code, const std::string& text, const std::function<void()>& action) {
-    try {
-        action();
-        FAIL() << "no error, expected " << text;
-    } catch (const rtl::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode(), code);
-        EXPECT_EQ(e.Message(), text);
-    }
 }
 
 TEST(TextFileErrors, OpeningAndCreating) {

@@ -11,10 +11,12 @@
 #include "platform/rtl/exception.h"
 #include "scores/highscores.h"
 #include "tests/scores/table_support.h"
+#include "tests/support/in_out_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::ExpectInOutError;
 using testing_support::ExpectSameTable;
 using testing_support::MakeTable;
 using testing_support::TableOf;
@@ -40,16 +42,6 @@ const HighScoreTable kNew = MakeTable(
     {"99999  \xC5sa \xD6"
      "berg",
      "5      ", "", "with\nlone LF", std::string(400, 'L'), "\x80\xFF", " ", "Name?", "a", "b"});
-
-void ExpectInOutError(int code, const std::string& text, const std::function<void()>& action) {
-    try {
-        action();
-        FAIL() << "no error, expected " << text;
-    } catch (const rtl::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode(), code);
-        EXPECT_EQ(e.Message(), text);
-    }
-}
 
 TEST(Saving, WritesExactlyTwentyCrLfLinesThatReadBack) {
     TempDir dir;

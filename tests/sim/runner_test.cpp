@@ -210,9 +210,8 @@ TEST_F(RunnerTest, AScreenTooLargeForAFrameKeepsTheOldFrameAndSaysSo) {
     EXPECT_EQ(bmp.size(), 54u + static_cast<std::size_t>(le32(18)) * le32(22) * 3);
 }
 
-// The program draws its text with SDL_ttf's static library and answers SDL_ttf's few calls
-// to SDL itself; this test's own session draws on the real SDL. Both must give the same pixels:
-// the captions, the help panel's text, a score.
+// The program's shots are the pixels a session in this process paints: the captions, the help
+// panel's text, a score.
 TEST_F(RunnerTest, TheProgramDrawsTheSamePixelsAsASessionOnSdl) {
     const std::vector<std::string> lines = {"wait 100",        "shot start.bmp", "menu Help1",
                                             "wait 100",        "shot help.bmp",  "menu New1",

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "platform/ui/message_boxes.h"
 #include "scores/highscores.h"
 #include "tests/game/scenario.h"
 

@@ -345,6 +345,23 @@ TEST(AudioLossTest, LostBufferIsDroppedSilentlyAndEveryBufferIsRebuiltAtItsStore
     }
 }
 
+TEST(AudioLossTest, ALostBufferIsWholeThroughItsOwnRebuild) {
+    Chain chain;
+    chain.Start();
+    const std::int32_t size = chain.audio->Sound(2).Size();
+    TKitSoundBuffer& lost = chain.audio->Sound(2);
+    std::int32_t seen = -1;
+    lost.OnRestore = [&](TKitSoundBuffer* sender) {
+        chain.audio->RebuildBuffers(sender);
+        seen = sender->Size();  // every buffer is new by now, this one included
+    };
+    chain.audio->LoseBuffer(2);
+    lost.Play();
+    EXPECT_EQ(seen, size);
+    EXPECT_NE(&chain.audio->Sound(2), &lost);
+    EXPECT_EQ(chain.audio->DirectSound()->SecondaryBuffers().size(), 13u);
+}
+
 class AudioFileLibraryTest : public ::testing::Test {
   protected:
     void SetUp() override {

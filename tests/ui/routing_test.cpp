@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/message_boxes.h"
 #include "scene.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/ui/dfm_parser.h"
+#include "tools/dfmbake/names.h"
 
 namespace {
 
@@ -55,3 +56,56 @@ TEST(DfmBake, LeavesOtherLinesAloneAndRefusesAnUnknownFile) {
 }
 
 }  // namespace
+
+namespace {
+
+const dfmbake::ClassTypes kTypes = {{"TImage", "ui::Image"}, {"TPanel", "ui::Panel"}};
+
+std::string Names(const char* description) {
+    return dfmbake::FormNames(ui::ParseDfm(description), kTypes);
+}
+
+}  // namespace
+
+TEST(DfmNames, EveryNamedComponentOnceInOrderAndEveryHandlerOnce) {
+    EXPECT_EQ(Names("object Form1: TForm1\n"
+                    "  OnCreate = FormCreate\n"
+                    "  object Sky: TPanel\n"
+                    "    OnClick = SkyClick\n"
+                    "    object Plane: TImage\n      OnClick = Shoot\n    end\n"
+                    "    object TImage\n      OnClick = Shoot\n    end\n"
+                    "  end\n"
+                    "  object Man: TImage\n    Tag = 1\n    OnMouseDown = Shoot\n  end\n"
+                    "end\n"),
+              "// Written by vostrel-dfmbake from the description of Form1; not to be edited.\n"
+              "#pragma once\n"
+              "#define VOSTREL_FORM1_COMPONENTS(X) \\\n"
+              "    X(ui::Panel, Sky) \\\n"
+              "    X(ui::Image, Plane) \\\n"
+              "    X(ui::Image, Man)\n"
+              "#define VOSTREL_FORM1_METHODS(X) \\\n"
+              "    X(FormCreate) \\\n"
+              "    X(SkyClick) \\\n"
+              "    X(Shoot)\n");
+}
+
+TEST(DfmNames, AClassWithoutATypeOrANameTakenTwiceStopsTheBuildAtItsLine) {
+    const struct {
+        const char* description;
+        const char* message;
+    } cases[] = {
+        {"object Form1: TForm1\n  object Score: TLabel\n  end\nend\n",
+         "line 2: no type for class TLabel"},
+        {"object Form1: TForm1\n  object Sky: TPanel\n    object Sky: TImage\n    end\n  end\n"
+         "end\n",
+         "line 3: a second component named Sky"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Names(c.description);
+            ADD_FAILURE() << c.description;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}

@@ -147,6 +147,21 @@ std::vector<double> SlidingMin(const std::vector<double>& v, std::size_t reach) 
     return out;
 }
 
+// A recipe's end: brought to its peak (both channels to one, keeping their balance), then
+// faded in and out over the given seconds.
+Rendered Finish(Signal s, double rate, double peak, double in, double out) {
+    Normalize(s, peak);
+    Fade(s, rate, in, out);
+    return Mono(std::move(s));
+}
+
+Rendered Finish(Rendered r, double rate, double peak, double in, double out) {
+    NormalizeStereo(r, peak);
+    Fade(r.left, rate, in, out);
+    Fade(r.right, rate, in, out);
+    return r;
+}
+
 // One percussive shot (gun or machine gun): a crack, a thump and a short body of noise.
 struct Shot {
     Biquad crackFilter, bodyFilter;
@@ -224,9 +239,7 @@ Rendered MineLaunch(std::size_t frames, double rate) {
         double air = whoosh.Run(white) * Swell(t, 0.02, 0.74) * 1.6;
         s[i] = static_cast<float>(thunk + 2.0 * knock + air);
     }
-    Normalize(s, 0.9);
-    Fade(s, rate, 0.001, 0.03);
-    return Mono(std::move(s));
+    return Finish(std::move(s), rate, 0.9, 0.001, 0.03);
 }
 
 // Sound 1: the ship blows up: a crack, a roaring fireball closing down to a long rumble,
@@ -264,10 +277,7 @@ Rendered BigExplosion(std::size_t frames, double rate) {
         r.right[i] = static_cast<float>(rr);
     }
     // Below full scale: the ship's hit and the submarine's blast come with it.
-    NormalizeStereo(r, 0.8);
-    Fade(r.left, rate, 0.001, 0.15);
-    Fade(r.right, rate, 0.001, 0.15);
-    return r;
+    return Finish(std::move(r), rate, 0.8, 0.001, 0.15);
 }
 
 // Sound 2: a sonar ping with its echo returning off the sea floor, over faint water hiss.
@@ -290,9 +300,7 @@ Rendered SonarPing(std::size_t frames, double rate) {
         double direct = ping(t) + 0.25 * ping(t - 0.031) + 0.15 * ping(t - 0.067);
         s[i] = static_cast<float>(direct + echoTone.Run(echo) + 0.05 * hiss.Run(noise.White()));
     }
-    Normalize(s, 0.9);
-    Fade(s, rate, 0.001, 0.25);
-    return Mono(std::move(s));
+    return Finish(std::move(s), rate, 0.9, 0.001, 0.25);
 }
 
 // Sound 3: a 105 mm gun: a sharp report, its boom, and the echo rolling back over the sea.
@@ -317,10 +325,7 @@ Rendered GunReport(std::size_t frames, double rate) {
         r.left[i] = static_cast<float>(l);
         r.right[i] = static_cast<float>(rr);
     }
-    NormalizeStereo(r, 0.92);
-    Fade(r.left, rate, 0.0005, 0.1);
-    Fade(r.right, rate, 0.0005, 0.1);
-    return r;
+    return Finish(std::move(r), rate, 0.92, 0.0005, 0.1);
 }
 
 // Sound 4: three quacks from two ducks, one on each side.
@@ -354,10 +359,7 @@ Rendered Ducks(std::size_t frames, double rate) {
             r.right[i] += static_cast<float>(v * q.right);
         }
     }
-    NormalizeStereo(r, 0.9);
-    Fade(r.left, rate, 0.002, 0.02);
-    Fade(r.right, rate, 0.002, 0.02);
-    return r;
+    return Finish(std::move(r), rate, 0.9, 0.002, 0.02);
 }
 
 // Sound 5: surf: two waves roll in and wash back, with foam hissing on their crests.
@@ -377,9 +379,7 @@ Rendered Surf(std::size_t frames, double rate) {
         s[i] =
             static_cast<float>(wash.Run(w) * waves + 0.4 * foam.Run(w) * crest + 3.0 * low * waves);
     }
-    Normalize(s, 0.75);
-    Fade(s, rate, 0.15, 0.3);
-    return Mono(std::move(s));
+    return Finish(std::move(s), rate, 0.75, 0.15, 0.3);
 }
 
 // Sound 6: a submarine bursts under water: a muffled blast, then air bubbling up.
@@ -415,9 +415,7 @@ Rendered SubmarineBlast(std::size_t frames, double rate) {
         }
         s[i] = static_cast<float>(v);
     }
-    Normalize(s, 0.9);
-    Fade(s, rate, 0.002, 0.2);
-    return Mono(std::move(s));
+    return Finish(std::move(s), rate, 0.9, 0.002, 0.2);
 }
 
 // Sound 7: the new-game tune: thirteen beats at 120 a minute in C major, a square-ish lead
@@ -495,9 +493,7 @@ Rendered NewGameTune(std::size_t frames, double rate) {
         if (t < 6.0)
             s[i] += static_cast<float>(0.12 * h * Edge(inBeat, 0.002) * Decay(inBeat, 0.015));
     }
-    Normalize(s, 0.9);
-    Fade(s, rate, 0.002, 0.05);
-    return Mono(std::move(s));
+    return Finish(std::move(s), rate, 0.9, 0.002, 0.05);
 }
 
 // Sound 8: the ship is hit: a heavy metallic clang over a dull thud.
@@ -523,9 +519,7 @@ Rendered Hit(std::size_t frames, double rate) {
         v += 2.0 * knock.Run(noise.White()) * Decay(t, 0.02);
         s[i] = static_cast<float>(v);
     }
-    Normalize(s, 0.9);
-    Fade(s, rate, 0.0005, 0.1);
-    return Mono(std::move(s));
+    return Finish(std::move(s), rate, 0.9, 0.0005, 0.1);
 }
 
 // Sound 9: a machine-gun burst of eight rounds, then the echo dying away.
@@ -561,10 +555,7 @@ Rendered MachineGun(std::size_t frames, double rate) {
         r.left[i] = static_cast<float>(l);
         r.right[i] = static_cast<float>(rr);
     }
-    NormalizeStereo(r, 0.92);
-    Fade(r.left, rate, 0.0005, 0.1);
-    Fade(r.right, rate, 0.0005, 0.1);
-    return r;
+    return Finish(std::move(r), rate, 0.92, 0.0005, 0.1);
 }
 
 // Sound 10: the man's cry: a voiced "aah" that breaks upward and falls away.
@@ -591,9 +582,7 @@ Rendered Cry(std::size_t frames, double rate) {
         s[i] =
             static_cast<float>(env * (1.0 * f1.Run(src) + 0.7 * f2.Run(src) + 0.25 * f3.Run(src)));
     }
-    Normalize(s, 0.9);
-    Fade(s, rate, 0.002, 0.02);
-    return Mono(std::move(s));
+    return Finish(std::move(s), rate, 0.9, 0.002, 0.02);
 }
 
 // Sound 11: the plane's propeller engine. Every part of it repeats a whole number of times
@@ -651,9 +640,7 @@ Rendered DepthCharge(std::size_t frames, double rate) {
         s[i] = static_cast<float>(v);
     }
     // Below full scale: the submarine's blast comes with it.
-    Normalize(s, 0.8);
-    Fade(s, rate, 0.001, 0.25);
-    return Mono(std::move(s));
+    return Finish(std::move(s), rate, 0.8, 0.001, 0.25);
 }
 
 }  // namespace bank

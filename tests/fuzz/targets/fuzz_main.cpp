@@ -1,5 +1,5 @@
 // libFuzzer's entry, shared by every target. Each target defines FuzzOne in its own source, so
-// that the replay test in the normal build (tests/fuzz_regressions) can feed it the same inputs.
+// that the replay test in the normal build (tests/fuzz) can feed it the same inputs.
 #include <cstddef>
 #include <cstdint>
 

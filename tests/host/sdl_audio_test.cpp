@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/host/sdl_audio_output.h"
-#include "sound_test_util.h"
+#include "tests/sound/sound_test_util.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
 // Screenshots must open in any BMP reader: the header, the bottom-up rows and their padding.
-#include "app/sim/bmp.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/sim/bmp.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
