@@ -17,6 +17,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/message_boxes.h"
 
 namespace {
 
