@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/geometry.h"
 
 struct SDL_Window;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/persistent.h"
 #include "platform/ui/text_renderer.h"
 
