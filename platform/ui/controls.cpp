@@ -4,7 +4,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 #include "platform/ui/property_values.h"
 
 namespace ui {
