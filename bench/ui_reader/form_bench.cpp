@@ -9,7 +9,7 @@
 #include "platform/dsound/device.h"
 #include "platform/host/bmp.h"
 #include "platform/host/headless_host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/host/ttf_text_renderer.h"
 #include "platform/rtl/resources.h"
 #include "platform/ui/dfm_parser.h"
 

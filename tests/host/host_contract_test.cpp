@@ -18,7 +18,7 @@
 #include "platform/host/bmp.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/sdl_host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/host/ttf_text_renderer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"

@@ -13,7 +13,7 @@
 #include "platform/host/bmp.h"
 #include "platform/host/bmp_reader.h"
 #include "platform/host/headless_host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/host/ttf_text_renderer.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/stream.h"
