@@ -11,7 +11,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/ttf_text_renderer.h"
 #include "platform/rtl/resources.h"
-#include "platform/ui/dfm_parser.h"
+#include "platform/ui/reader/dfm_parser.h"
 
 namespace {
 

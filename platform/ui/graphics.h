@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/geometry.h"
-#include "platform/ui/persistent.h"
+#include "platform/ui/reader/persistent.h"
 #include "platform/ui/text_renderer.h"
 
 namespace ui {
