@@ -15,7 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/bmp.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/ttf_text_renderer.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "tests/host/x_close_request.h"
+#include "tests/support/bmp.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <set>
 
 #include "platform/dsound/device.h"
-#include "platform/host/bmp.h"
 #include "platform/host/bmp_reader.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/ttf_text_renderer.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/reader/form_reader.h"
 #include "sound/KitSnd.h"
 #include "sound/kitslib.h"
+#include "tests/support/bmp.h"
 
 namespace {
 
