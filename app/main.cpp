@@ -16,7 +16,7 @@
 #include "platform/host/fatal.h"
 #include "platform/host/sdl_audio_output.h"
 #include "platform/host/sdl_host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/host/ttf_text_renderer.h"
 #include "platform/host/whole_scale.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"

@@ -157,7 +157,7 @@ class ClassRegistry;
 }
 
 // Registers the classes the form description names: the platform's own and the two sound
-// components (game/form_classes.cpp).
+// components (game/startup.cpp).
 void RegisterForm1Classes(ui::ClassRegistry& registry);
 // Builds the form's components from the description "Form1.dfm" in the program's resources.
 // A fault in the description (the sound library's stream included) throws rtl::EReadError

@@ -10,7 +10,7 @@
 #include "platform/dsound/dsound.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/component.h"
-#include "platform/ui/persistent.h"
+#include "platform/ui/reader/persistent.h"
 
 // A length byte and up to 11 characters; the bytes after the length are kept as they came.
 struct SoundName {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/geometry.h"
 
 namespace sim {
 

@@ -12,7 +12,7 @@
 #include "platform/dsound/device.h"
 #include "platform/host/bmp_reader.h"
 #include "platform/host/headless_host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/host/ttf_text_renderer.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/message_boxes.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/geometry.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 // The headless end of the host: no window, a clock that its owner sets, and events that its
 // owner posts. The scripted game and the tests drive it.
 #include "platform/host/posted_events.h"
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 
 namespace host {
 

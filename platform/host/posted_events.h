@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 
 namespace host {
 

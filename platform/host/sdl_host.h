@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 
 struct SDL_Window;
 struct SDL_Surface;

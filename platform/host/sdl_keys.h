@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 
 namespace host {
 

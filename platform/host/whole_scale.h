@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/geometry.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/geometry.h"
 
 struct SDL_Window;
 struct _XDisplay;

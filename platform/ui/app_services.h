@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/geometry.h"
 
 namespace ui {
 

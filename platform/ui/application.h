@@ -17,7 +17,7 @@
 #include "platform/ui/dirty_region.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics.h"
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 #include "platform/ui/picture_decoder.h"
 #include "platform/ui/text_renderer.h"
 #include "platform/ui/timer.h"

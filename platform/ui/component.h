@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/persistent.h"
+#include "platform/ui/reader/persistent.h"
 
 namespace ui {
 

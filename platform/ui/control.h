@@ -9,7 +9,7 @@
 
 #include "platform/ui/component.h"
 #include "platform/ui/graphics.h"
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 
 namespace ui {
 

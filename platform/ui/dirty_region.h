@@ -3,7 +3,7 @@
 // overlapping ones merged, all of them merged into one when the list grows long.
 #include <vector>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/geometry.h"
 
 namespace ui {
 

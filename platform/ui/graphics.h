@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/host/host.h"
-#include "platform/ui/persistent.h"
+#include "platform/rtl/code_page.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/reader/persistent.h"
 #include "platform/ui/text_renderer.h"
 
 namespace ui {
@@ -163,8 +164,8 @@ inline constexpr int kMaxTextWidth = 32767;
 // without a renderer, or when the font cannot be had, no width.
 host::Size TextExtent(TextRenderer* text, const Font& font, const std::string& cp1252);
 
-// Code page 1252 to UTF-8 and back; characters 1252 cannot hold become '?'.
-std::string Cp1252ToUtf8(const std::string& text);
-std::string Utf8ToCp1252(const std::string& text);
+// The code page conversions, by their old names here (platform/rtl/code_page.h).
+using rtl::Cp1252ToUtf8;
+using rtl::Utf8ToCp1252;
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 // under the pointer, which keeps the mouse until the release; a release inside it is a click.
 // Text input is on while an edit box that can take it has the focus.
 #include "platform/ui/app_services.h"
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 
 namespace ui {
 

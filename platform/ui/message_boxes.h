@@ -8,7 +8,7 @@
 
 #include "platform/ui/app_services.h"
 #include "platform/ui/graphics.h"
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 
 namespace ui {
 

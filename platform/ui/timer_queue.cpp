@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 #include "platform/ui/timer.h"
 
 namespace ui {

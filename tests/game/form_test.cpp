@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "game/Form1.h"
-#include "platform/host/bmp.h"
 #include "platform/host/headless_host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/host/ttf_text_renderer.h"
 #include "platform/rtl/exception.h"
+#include "tests/support/bmp.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/host/bmp.h"
+#include "tests/support/bmp.h"
 
 #include <gtest/gtest.h>
 

@@ -15,16 +15,16 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/bmp.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/sdl_host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/host/ttf_text_renderer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "tests/host/x_close_request.h"
+#include "tests/support/bmp.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 #include "platform/ui/text_renderer.h"
 
 class FixedText : public ui::TextRenderer {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/ui/dfm_parser.h"
+#include "platform/ui/reader/dfm_parser.h"
 #include "tools/dfmbake/names.h"
 
 namespace {

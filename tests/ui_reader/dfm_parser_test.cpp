@@ -1,4 +1,4 @@
-#include "platform/ui/dfm_parser.h"
+#include "platform/ui/reader/dfm_parser.h"
 
 #include <gtest/gtest.h>
 

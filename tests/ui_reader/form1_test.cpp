@@ -10,16 +10,16 @@
 #include <set>
 
 #include "platform/dsound/device.h"
-#include "platform/host/bmp.h"
 #include "platform/host/bmp_reader.h"
 #include "platform/host/headless_host.h"
-#include "platform/host/text_renderer.h"
+#include "platform/host/ttf_text_renderer.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/stream.h"
-#include "platform/ui/form_reader.h"
+#include "platform/ui/reader/form_reader.h"
 #include "sound/KitSnd.h"
 #include "sound/kitslib.h"
+#include "tests/support/bmp.h"
 
 namespace {
 

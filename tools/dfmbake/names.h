@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "platform/ui/dfm_parser.h"
+#include "platform/ui/reader/dfm_parser.h"
 
 namespace dfmbake {
 

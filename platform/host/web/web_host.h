@@ -9,7 +9,7 @@
 
 #include "platform/host/posted_events.h"
 #include "platform/host/whole_scale.h"
-#include "platform/ui/host/host.h"
+#include "platform/ui/host.h"
 
 namespace host {
 

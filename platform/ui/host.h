@@ -11,25 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/geometry.h"
+
 namespace host {
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool Empty() const { return w <= 0 || h <= 0; }
-};
-
-struct Size {
-    int w = 0, h = 0;
-};
-
-// A decoded picture: 0x00RRGGBB pixels, top row first.
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 24;  // as stored in the file
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
 
 enum class MouseButton { Left, Right, Middle };
 enum class CursorShape { Arrow, Crosshair, IBeam };

@@ -1,4 +1,4 @@
-#include "platform/host/dom_keys.h"
+#include "platform/host/web/dom_keys.h"
 
 namespace host {
 

@@ -12,7 +12,7 @@
 
 #include "platform/rtl/ascii.h"
 #include "platform/ui/control.h"
-#include "platform/ui/persistent.h"
+#include "platform/ui/reader/persistent.h"
 
 namespace ui::prop {
 

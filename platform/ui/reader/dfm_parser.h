@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/dfm_lexer.h"
-#include "platform/ui/persistent.h"
+#include "platform/ui/reader/dfm_lexer.h"
+#include "platform/ui/reader/persistent.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/form_reader.h"
+#include "platform/ui/reader/form_reader.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,9 +10,9 @@
 #include "platform/rtl/stream.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/dfm_parser.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/reader/dfm_parser.h"
 #include "platform/ui/timer.h"
 
 namespace ui {

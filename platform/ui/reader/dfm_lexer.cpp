@@ -1,4 +1,4 @@
-#include "platform/ui/dfm_lexer.h"
+#include "platform/ui/reader/dfm_lexer.h"
 
 #include <algorithm>
 #include <array>
