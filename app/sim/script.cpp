@@ -139,6 +139,21 @@ std::vector<std::string> HeaderArguments(std::istream& script) {
     return args;
 }
 
+std::string UsKeyText(std::uint16_t key) {
+    if (key >= 'A' && key <= 'Z') return std::string(1, static_cast<char>(key - 'A' + 'a'));
+    if ((key >= '0' && key <= '9') || key == host::vk::Space)
+        return std::string(1, static_cast<char>(key));
+    if (key >= 96 && key <= 105) return std::string(1, static_cast<char>('0' + key - 96));
+    static constexpr std::pair<std::uint16_t, char> kPunctuation[] = {
+        {106, '*'}, {107, '+'},  {109, '-'}, {110, '.'},  {111, '/'}, {186, ';'},
+        {187, '='}, {188, ','},  {189, '-'}, {190, '.'},  {191, '/'}, {192, '`'},
+        {219, '['}, {220, '\\'}, {221, ']'}, {222, '\''},
+    };
+    for (const auto& [code, ch] : kPunctuation)
+        if (code == key) return std::string(1, ch);
+    return {};
+}
+
 bool IsMenuItemName(std::string_view name) {
     static constexpr std::array<std::string_view, 8> kNames = {
         "Game1", "New1", "Continue1", "HighScore1", "Quit1", "N3", "Help1", "About1"};

@@ -51,6 +51,10 @@ struct Command {
     std::string text;    // Type: UTF-8 as written; Menu: the item's name; Shot: the file
 };
 
+// The character a key types on a US keyboard without shift (letters in lower case), or
+// nothing for a key that types none.
+std::string UsKeyText(std::uint16_t key);
+
 // The menu items a script may name: the two bar items and the commands under them.
 bool IsMenuItemName(std::string_view name);
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/sim/bmp.h"
+#include "app/sim/dump.h"
 #include "platform/dsound/device.h"
 #include "platform/host/bmp_reader.h"
 #include "platform/host/headless_host.h"
@@ -22,13 +23,6 @@ namespace sim {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string Utf8(const std::string& cp1252) { return ui::Cp1252ToUtf8(cp1252); }
-
-std::string PictureName(const ui::Image& image) {
-    const ui::Picture& p = image.GetPicture();
-    return p.Empty() ? std::string() : p.source;
-}
 
 // Marks a sound operation stored at length: its name's number, then the index.
 constexpr std::uint8_t kLongSound = 0xFF;
@@ -222,21 +216,6 @@ void SimSession::Resize(int w, int h) {
     while (host_->PendingEvents() > 0 && !Quitted()) app_->RunOnce();
 }
 
-std::string UsKeyText(std::uint16_t key) {
-    if (key >= 'A' && key <= 'Z') return std::string(1, static_cast<char>(key - 'A' + 'a'));
-    if ((key >= '0' && key <= '9') || key == host::vk::Space)
-        return std::string(1, static_cast<char>(key));
-    if (key >= 96 && key <= 105) return std::string(1, static_cast<char>('0' + key - 96));
-    static constexpr std::pair<std::uint16_t, char> kPunctuation[] = {
-        {106, '*'}, {107, '+'},  {109, '-'}, {110, '.'},  {111, '/'}, {186, ';'},
-        {187, '='}, {188, ','},  {189, '-'}, {190, '.'},  {191, '/'}, {192, '`'},
-        {219, '['}, {220, '\\'}, {221, ']'}, {222, '\''},
-    };
-    for (const auto& [code, ch] : kPunctuation)
-        if (code == key) return std::string(1, ch);
-    return {};
-}
-
 void SimSession::Key(std::uint16_t key) {
     if (Modal()) return;
     host::Event down;
@@ -328,227 +307,10 @@ void SimSession::Lose(int index) {
     audio.LoseBuffer(index);
 }
 
-namespace {
-
-// The dump line as nlohmann writes it (compact, UTF-8 as it is), written straight into one
-// string: a dump every few seconds of a long run costs less than building the tree.
-class DumpWriter {
-  public:
-    // The line, leaving the writer empty.
-    std::string Take() {
-        out_.resize(n_);
-        n_ = 0;
-        return std::move(out_);
-    }
-
-    void Key(const char* key) {
-        Comma();
-        Put('"');
-        Put(key);
-        Put("\":");
-        fresh_ = true;
-    }
-    void Value(bool v) {
-        Comma();
-        Put(v ? "true" : "false");
-    }
-    template <class T>
-    requires std::is_integral_v<T>
-    void Value(T v) {
-        Comma();
-        char digits[24];
-        Put({digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr -
-                                              digits)});
-    }
-    void Value(std::nullptr_t) {
-        Comma();
-        Put("null");
-    }
-    void Value(std::string_view v) {
-        Comma();
-        // Plain ASCII as it is; anything that needs escaping, exactly as nlohmann escapes it.
-        for (char c : v) {
-            const auto b = static_cast<unsigned char>(c);
-            if (b < 0x20 || b >= 0x80 || c == '"' || c == '\\') {
-                Put(Json(std::string(v))
-                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-                return;
-            }
-        }
-        Put('"');
-        Put(v);
-        Put('"');
-    }
-    void Value(const std::string& v) { Value(std::string_view(v)); }
-    // A value already written out as JSON.
-    void Written(std::string_view json) {
-        Comma();
-        Put(json);
-    }
-    void Value(const char* v) { Value(std::string_view(v)); }
-    void Open(char bracket) {
-        Comma();
-        Put(bracket);
-        fresh_ = true;
-    }
-    void Close(char bracket) {
-        Put(bracket);
-        fresh_ = false;
-    }
-    template <class... T>
-    void Array(const T&... values) {
-        Open('[');
-        (Value(values), ...);
-        Close(']');
-    }
-
-  private:
-    void Comma() {
-        if (!fresh_) Put(',');
-        fresh_ = false;
-    }
-    // Into a buffer grown ahead, not a string grown a character at a time.
-    void Put(std::string_view s) {
-        if (n_ + s.size() > out_.size()) out_.resize(std::max(2 * out_.size(), n_ + s.size()));
-        std::memcpy(out_.data() + n_, s.data(), s.size());
-        n_ += s.size();
-    }
-    void Put(char c) { Put(std::string_view(&c, 1)); }
-
-    std::string out_ = std::string(4096, '\0');
-    std::size_t n_ = 0;
-    bool fresh_ = true;
-};
-
-template <std::size_t N>
-void Ints(DumpWriter& w, const std::array<std::int32_t, N>& values) {
-    w.Open('[');
-    for (std::int32_t v : values) w.Value(v);
-    w.Close(']');
-}
-
-}  // namespace
-
 Json SimSession::DumpJson() { return Json::parse(Dump()); }
 
 std::string SimSession::Dump() {
-    TForm1& f = *form_;
-    const GameState& g = f.G;
     DumpWriter w;
-    w.Open('{');
-    w.Key("t");
-    w.Value(now_);
-    w.Key("Lives");
-    w.Value(g.Lives);
-    w.Key("Difficulty");
-    w.Value(g.Difficulty);
-    w.Key("WindowMaximized");
-    w.Value(g.WindowMaximized);
-    const std::pair<const char*, bool> flags[] = {
-        {"BoatAlive", g.BoatAlive},
-        {"BoatHeadingLeft", g.BoatHeadingLeft},
-        {"SubAlive", g.SubAlive},
-        {"Sub2Alive", g.Sub2Alive},
-        {"SubHeadingLeft", g.SubHeadingLeft},
-        {"Sub2HeadingLeft", g.Sub2HeadingLeft},
-        {"SubClimbing", g.SubClimbing},
-        {"Sub2Climbing", g.Sub2Climbing},
-        {"ManWalkingLeft", g.ManWalkingLeft},
-        {"PlaneFlying", g.PlaneFlying},
-        {"PlaneHeadingLeft", g.PlaneHeadingLeft},
-    };
-    for (const auto& [name, v] : flags) {
-        w.Key(name);
-        w.Value(v);
-    }
-    w.Key("ChargeState");
-    Ints(w, g.ChargeState);
-    w.Key("SubMineState");
-    Ints(w, g.SubMineState);
-    w.Key("Sub2MineState");
-    Ints(w, g.Sub2MineState);
-    w.Key("HighScores");
-    w.Open('[');
-    for (std::size_t i = 1; i <= 10; ++i) w.Value(f.Table().HighScores[i]);
-    w.Close(']');
-    w.Key("RandomState");
-    w.Value(g.Random.state);
-    w.Key("Score");
-    w.Value(Utf8(f.Score->Caption()));
-    w.Key("WaterCaption");
-    w.Value(Utf8(f.PanelWater->Caption()));
-
-    const std::pair<const char*, ui::Image*> named[] = {
-        {"Boat", f.Boat},           {"Sub", f.Sub},
-        {"Sub2", f.Sub2},           {"Bomb1", f.Bomb1},
-        {"Bomb2", f.Bomb2},         {"Bomb3", f.Bomb3},
-        {"Bomb4", f.Bomb4},         {"Bomb5", f.Bomb5},
-        {"SubBomb1", f.SubBomb1},   {"SubBomb2", f.SubBomb2},
-        {"SubBomb3", f.SubBomb3},   {"Sub2Bomb1", f.Sub2Bomb1},
-        {"Sub2Bomb2", f.Sub2Bomb2}, {"Sub2Bomb3", f.Sub2Bomb3},
-        {"Plane", f.Plane},         {"Man", f.Man},
-        {"Cloud", f.Cloud},         {"Wave", f.Wave},
-        {"Liv1", f.Liv1},           {"Liv2", f.Liv2},
-        {"Liv3", f.Liv3},
-    };
-    w.Key("sprites");
-    w.Open('{');
-    for (const auto& [name, image] : named) {
-        w.Key(name);
-        w.Array(image->Left(), image->Top(), image->Width(), image->Height(), image->Visible(),
-                PictureName(*image));
-    }
-    w.Close('}');
-
-    const std::pair<const char*, ui::Timer*> clocks[] = {{"TimerBoat", f.TimerBoat},
-                                                         {"TimerSub", f.TimerSub},
-                                                         {"TimerDod", f.TimerDod},
-                                                         {"TimerWave", f.TimerWave},
-                                                         {"TimerPlane", f.TimerPlane}};
-    w.Key("timers");
-    w.Open('{');
-    for (const auto& [name, timer] : clocks) {
-        w.Key(name);
-        w.Value(timer->Enabled());
-    }
-    w.Close('}');
-
-    const std::pair<const char*, bool> shown[] = {{"PanelHigh", f.PanelHigh->Visible()},
-                                                  {"PanelHelp", f.PanelHelp->Visible()},
-                                                  {"Panelknappar", f.Panelknappar->Visible()},
-                                                  {"Save", f.Save->Visible()}};
-    w.Key("shown");
-    w.Open('{');
-    for (const auto& [name, v] : shown) {
-        w.Key(name);
-        w.Value(v);
-    }
-    w.Close('}');
-
-    w.Key("HighList");
-    w.Open('[');
-    for (const std::string& line : f.HighList->Items()) w.Value(Utf8(line));
-    w.Close(']');
-    w.Key("HighText");
-    w.Value(Utf8(f.HighText->Text()));
-    w.Key("HighTextEnabled");
-    w.Value(f.HighText->Enabled());
-    w.Key("Focus");
-    if (ui::WinControl* focus = f.ActiveControl()) {
-        w.Value(focus->Name());
-    } else {
-        w.Value(nullptr);
-    }
-    w.Key("KeyPreview");
-    w.Value(f.KeyPreview());
-    w.Key("Continue1");
-    w.Value(f.Continue1->Enabled());
-    w.Key("SkyCursor");
-    w.Value(f.PanelSky->GetCursor() == ui::Cursor::Crosshair ? "crosshair" : "arrow");
-    w.Key("Panelspel");
-    w.Array(f.Panelspel->Left(), f.Panelspel->Top());
-
-    w.Key("sounds");
     w.Open('[');
     for (std::size_t i = 0; i < sounds_.size();) {
         const std::uint8_t b = sounds_[i++];
@@ -571,15 +333,7 @@ std::string SimSession::Dump() {
     }
     w.Close(']');
     sounds_.clear();
-
-    w.Key("boxes");
-    w.Open('[');
-    for (const ui::MessageBoxState& box : app_->Boxes()) {
-        w.Value(Utf8(box.text));
-    }
-    w.Close(']');
-    w.Close('}');
-    return w.Take();
+    return DumpState(*form_, *app_, now_, w.Take());
 }
 
 void SimSession::RecordSound(const char* op, int index) {

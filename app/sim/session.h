@@ -23,10 +23,6 @@ class TtfTextRenderer;
 
 namespace sim {
 
-// The character a key types on a US keyboard without shift (letters in lower case), or
-// nothing for a key that types none.
-std::string UsKeyText(std::uint16_t key);
-
 class SimSession {
   public:
     enum class Status { Running, Quit };

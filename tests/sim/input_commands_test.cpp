@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sim/dump.h"
 #include "app/sim/script.h"
 #include "app/sim/session.h"
 #include "tests/sim/sim_test_support.h"
@@ -134,6 +135,22 @@ TEST_F(InputCommandTest, AResizeCentresTheGameScreenAgain) {
     EXPECT_EQ(session->Form().Width(), 900);
     EXPECT_EQ(d["Panelspel"][0], 900 / 2 - session->Form().Panelspel->Width() / 2);
     EXPECT_EQ(d["Panelspel"][1], 700 / 2 - session->Form().Panelspel->Height() / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The dump writes its texts itself, so that the window can write one without a JSON library:
+// exactly as the library writes them.
+TEST(DumpText, IsEscapedAsTheJsonLibraryEscapesIt) {
+    for (const std::string& text : {std::string("plain"), std::string("\"quoted\" \\ back"),
+                                   std::string("\b\f\n\r\t\x01\x1f\x0b"), std::string("\0", 1),
+                                   std::string("Åsa \xc3\xa9 \xe2\x82\xac"), std::string()}) {
+        sim::DumpWriter w;
+        w.Value(text);
+        EXPECT_EQ(w.Take(), json(text).dump()) << text;
+    }
 }
 
 }  // namespace
