@@ -145,8 +145,8 @@ namespace {
 // exactly as the library writes them.
 TEST(DumpText, IsEscapedAsTheJsonLibraryEscapesIt) {
     for (const std::string& text : {std::string("plain"), std::string("\"quoted\" \\ back"),
-                                   std::string("\b\f\n\r\t\x01\x1f\x0b"), std::string("\0", 1),
-                                   std::string("Åsa \xc3\xa9 \xe2\x82\xac"), std::string()}) {
+                                    std::string("\b\f\n\r\t\x01\x1f\x0b"), std::string("\0", 1),
+                                    std::string("Åsa \xc3\xa9 \xe2\x82\xac"), std::string()}) {
         sim::DumpWriter w;
         w.Value(text);
         EXPECT_EQ(w.Take(), json(text).dump()) << text;
