@@ -91,9 +91,18 @@ std::vector<RecordedInput> ReadRecording(const std::string& path) {
     return inputs;
 }
 
-std::uint64_t ReplayHost::NowMs() { return Playing() ? clock_ : real_.NowMs(); }
+std::uint64_t ReplayHost::NowMs() {
+    if (!shown_) return real_.NowMs();
+    return released_ ? real_.NowMs() - held_ : clock_;
+}
 
-std::uint64_t ReplayHost::NowUs() { return Playing() ? clock_ * 1000 : real_.NowUs(); }
+std::uint64_t ReplayHost::NowUs() {
+    if (!shown_) return real_.NowUs();
+    if (released_) return real_.NowUs() - held_ * 1000;
+    // The end is shown at once: the loop holds back no frame for a tick that will not come.
+    if (shown_ && next_ == inputs_.size()) return (clock_ + 1000) * 1000;
+    return clock_ * 1000;
+}
 
 void ReplayHost::ShowWindow(const std::string& title, const host::Size& size,
                             const host::Bitmap* icon) {
@@ -106,16 +115,30 @@ void ReplayHost::ShowWindow(const std::string& title, const host::Size& size,
 }
 
 std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> deadlineMs) {
-    if (Playing() && next_ == inputs_.size()) released_ = true;
-    if (!Playing()) return real_.WaitEvent(deadlineMs);
+    if (!shown_) return real_.WaitEvent(deadlineMs);
+    if (released_)
+        return real_.WaitEvent(deadlineMs ? std::optional(*deadlineMs + held_) : deadlineMs);
+    if (next_ == inputs_.size()) {
+        // The end stands still until the player does something.
+        for (;;) {
+            std::optional<host::Event> e = real_.WaitEvent(std::nullopt);
+            if (!e) continue;
+            if (TakesOver(*e)) {
+                released_ = true;
+                held_ = real_.NowMs() - clock_;
+            }
+            if (released_ || PassesThrough(*e)) return e;
+        }
+    }
     const std::uint64_t at = start_ + inputs_[next_].t;
     // Ticks due at the input's own time fire before it, as the recording's wait has them.
     const bool inputFirst = !deadlineMs || at < *deadlineMs;
     const std::uint64_t until = inputFirst ? at : *deadlineMs;
-    while (real_.NowMs() < until) {
-        std::optional<host::Event> e = real_.WaitEvent(until);
+    // Even when the replay runs late, what the player did meanwhile is read and dropped.
+    for (;;) {
+        std::optional<host::Event> e = real_.WaitEvent(std::max(until, real_.NowMs()));
         if (!e) break;
-        if (e->type == host::Event::Type::Quit || e->type == host::Event::Type::Expose) return e;
+        if (PassesThrough(*e)) return e;
     }
     clock_ = std::max(clock_, until);
     if (!inputFirst) return std::nullopt;

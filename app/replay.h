@@ -32,12 +32,14 @@ class ReplayHost : public host::Host {
     ReplayHost(host::Host& real, std::vector<RecordedInput> inputs)
         : real_(real), inputs_(std::move(inputs)) {}
 
-    // Recorded time until the recording ends; the real clock after it.
+    // Recorded time while the recording plays and holds its end; then the real clock, less the
+    // time the end was held, so that the game goes on from there without a jump.
     std::uint64_t NowMs() override;
     std::uint64_t NowUs() override;
-    // While the recording lasts, the next recorded input at its time or nothing at the
-    // deadline, sleeping on the real window meanwhile: its closing is passed on, the
-    // player's input is dropped.
+    // While the recording plays, the next recorded input at its time or nothing at the
+    // deadline, sleeping on the real window meanwhile: its closing is passed on, the player's
+    // input is dropped. At its end the game stands still, its last picture shown, until the
+    // player's first key, click or text, which the game then gets.
     std::optional<host::Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
 
     void ShowWindow(const std::string& title, const host::Size& size,
@@ -53,13 +55,23 @@ class ReplayHost : public host::Host {
     void StopTextInput() override { real_.StopTextInput(); }
 
   private:
-    bool Playing() const { return shown_ && !released_; }
+    // Only the window's closing and its need to be shown again pass while the recording lasts.
+    static bool PassesThrough(const host::Event& e) {
+        return e.type == host::Event::Type::Quit || e.type == host::Event::Type::Expose;
+    }
+    // What hands the game over to the player once the recording has ended.
+    static bool TakesOver(const host::Event& e) {
+        using Type = host::Event::Type;
+        return e.type == Type::KeyDown || e.type == Type::KeyUp || e.type == Type::MouseDown ||
+               e.type == Type::TextInput;
+    }
 
     host::Host& real_;
     std::vector<RecordedInput> inputs_;
     std::size_t next_ = 0;
     bool shown_ = false;
-    bool released_ = false;    // the recording has ended: the player has the game
+    bool released_ = false;    // the player has the game
+    std::uint64_t held_ = 0;   // how long the end stood still, ms
     std::uint64_t start_ = 0;  // the real time the recording's time 0 stands for
     std::uint64_t clock_ = 0;
     std::string title_;
