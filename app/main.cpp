@@ -9,7 +9,10 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/recorder.h"
+#include "app/replay.h"
 #include "game/Form1.h"
 #include "platform/dsound/device.h"
 #include "platform/host/bmp_reader.h"
@@ -35,6 +38,10 @@ const char kUsage[] =
     "  --scale N    enlarge the picture N times (1 to 8; refused, naming the largest that\n"
     "               fits, when the screen cannot hold it); by default the largest whole\n"
     "               factor for which the screen still holds 800 x 600 pixels of it\n"
+    "  --record FILE  write the session into FILE as it is played, as a vostrel-sim\n"
+    "               script that plays it again\n"
+    "  --replay FILE  play the recording FILE in the window, at its own speed; at its end\n"
+    "               the game waits for the player's first key or click, then goes on\n"
     "  --help       display this help and exit\n"
     "  --version    output version information and exit\n"
     "\n"
@@ -53,6 +60,7 @@ const char kVersion[] = "vostrel " VOSTREL_VERSION
 
 struct Options {
     int scale = 0;  // 0: chosen from the screen
+    std::string record, replay;
     bool exit = false;
     int status = 0;
 };
@@ -102,6 +110,11 @@ Options ParseArguments(int argc, char** argv) {
             o.scale = value[0] - '0';
             continue;
         }
+        if (arg == "--record" || arg == "--replay") {
+            if (i + 1 == argc) return refuse(arg + " needs a file");
+            (arg == "--record" ? o.record : o.replay) = argv[++i];
+            continue;
+        }
         return refuse("unknown argument '" + arg + "'");
     }
     return o;
@@ -126,8 +139,29 @@ void TakeSignals() {
 int main(int argc, char** argv) {
     const Options options = ParseArguments(argc, argv);
     if (options.exit) return options.status;
+    // Both files are looked at before the window opens.
+    std::vector<RecordedInput> replay;
+    if (!options.replay.empty()) {
+        try {
+            replay = ReadRecording(options.replay);
+        } catch (const ReplayError& e) {
+            std::fprintf(stderr, "vostrel: %s\n", e.what());
+            return 2;
+        }
+    }
+    std::unique_ptr<Recorder> recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        recorder = Recorder::Create(options.record, error);
+        if (!recorder) {
+            std::fprintf(stderr, "vostrel: cannot record into '%s': %s\n", options.record.c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
     TakeSignals();
     std::unique_ptr<host::SdlHost> host;
+    std::unique_ptr<ReplayHost> replayHost;
     host::TtfTextRenderer text;
     std::unique_ptr<ui::Application> app;
     std::unique_ptr<TForm1> form;
@@ -147,8 +181,12 @@ int main(int argc, char** argv) {
         }
         ds::SetDeviceFactory(host::SdlAudioDevice());
         // The game's own pictures, read without SDL's surfaces: the same pixels for less work.
-        app = std::make_unique<ui::Application>(*host, text, host::ReadBmp);
+        if (!options.replay.empty())
+            replayHost = std::make_unique<ReplayHost>(*host, std::move(replay));
+        app = std::make_unique<ui::Application>(
+            replayHost ? static_cast<host::Host&>(*replayHost) : *host, text, host::ReadBmp);
         form = CreateForm1(*app);
+        if (recorder) recorder->Attach(*form);
     } catch (const std::exception& e) {
         // The form or its audio could not be built: the program does not start.
         form.reset();
@@ -157,7 +195,9 @@ int main(int argc, char** argv) {
     }
 
     StartForm1(*form);
+    if (recorder) recorder->Begin(*app);
     app->Run();
+    if (recorder) recorder->End();
     // The audio component gives back its buffers and the device with the form.
     form.reset();
     return 0;

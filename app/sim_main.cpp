@@ -101,6 +101,18 @@ int main(int argc, char** argv) {
             std::cerr << "vostrel-sim: cannot read script '" << *options.script << "'\n";
             return kMalformed;
         }
+        // The script's own options (a recording's screen) come first: the command line's win.
+        std::vector<std::string> withHeader = sim::HeaderArguments(file);
+        if (!withHeader.empty()) {
+            withHeader.insert(withHeader.end(), args.begin(), args.end());
+            try {
+                options = sim::ParseCommandLine(withHeader);
+            } catch (const sim::ScriptError& e) {
+                std::cerr << "vostrel-sim: script '" << *options.script
+                          << "': #! args: " << e.what() << '\n';
+                return kMalformed;
+            }
+        }
     }
 
     std::unique_ptr<sim::SimSession> session;

@@ -6,10 +6,10 @@ set -euo pipefail
 
 PLAY=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev zlib1g-dev fonts-liberation2
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev zlib1g-dev nlohmann-json3-dev fonts-liberation2
 )
 TEST=(
-  git nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  git libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev libxrandr-dev
   x11-xserver-utils wmctrl openbox xfwm4 icewm mutter kwin-x11 dbus-daemon valgrind

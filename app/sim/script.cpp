@@ -1,8 +1,12 @@
 #include "app/sim/script.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
+#include <utility>
+
+#include "platform/ui/host.h"
 
 namespace sim {
 namespace {
@@ -12,7 +16,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // A line's words: every one counted, the first few kept (no command takes more), so that a
 // line is read without an allocation.
 struct Words {
-    std::array<std::string_view, 4> kept;
+    std::array<std::string_view, 5> kept;
     std::size_t count = 0;
     std::size_t size() const { return count; }
     std::string_view operator[](std::size_t i) const { return kept[i]; }
@@ -56,7 +60,43 @@ void ExpectArgs(std::string_view command, const Words& words, std::size_t count)
 constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
+constexpr std::pair<std::string_view, unsigned> kShiftNames[] = {
+    {"shift", host::kShift}, {"ctrl", host::kCtrl}, {"alt", host::kAlt}};
+
+unsigned ParseShift(std::string_view word) {
+    unsigned shift = 0;
+    for (std::size_t start = 0; start <= word.size();) {
+        std::size_t end = std::min(word.find('+', start), word.size());
+        const std::string_view part = word.substr(start, end - start);
+        unsigned bit = 0;
+        for (const auto& [name, value] : kShiftNames)
+            if (name == part) bit = value;
+        if (!bit) throw ScriptError("unknown modifier '" + std::string(word) + "'");
+        shift |= bit;
+        start = end + 1;
+    }
+    return shift;
+}
+
+void ExpectArgsBetween(std::string_view command, const Words& words, std::size_t least,
+                       std::size_t most) {
+    if (words.size() < least + 1 || words.size() > most + 1)
+        throw ScriptError(std::string(command) + " takes " + std::to_string(least) + " to " +
+                          std::to_string(most) + " arguments, got " +
+                          std::to_string(words.size() - 1));
+}
+
 }  // namespace
+
+std::string FormatShift(unsigned shift) {
+    std::string out;
+    for (const auto& [name, value] : kShiftNames) {
+        if (!(shift & value)) continue;
+        if (!out.empty()) out += '+';
+        out += name;
+    }
+    return out;
+}
 
 LineRead ReadLine(std::istream& script, std::string& line) {
     line.clear();
@@ -72,6 +112,46 @@ LineRead ReadLine(std::istream& script, std::string& line) {
         if (line.size() == kMaxLineBytes) return LineRead::TooLong;
         line.push_back(static_cast<char>(c));
     }
+}
+
+std::vector<std::string> HeaderArguments(std::istream& script) {
+    constexpr std::string_view kArgs = "#! args:";
+    std::vector<std::string> args;
+    std::string line;
+    while (ReadLine(script, line) == LineRead::Line) {
+        std::string_view rest = line;
+        while (!rest.empty() && (rest.back() == '\r' || IsBlank(rest.back())))
+            rest.remove_suffix(1);
+        while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+        if (rest.empty()) continue;
+        if (rest.front() != '#') break;
+        if (!rest.starts_with(kArgs)) continue;
+        rest.remove_prefix(kArgs.size());
+        for (std::size_t i = 0; i < rest.size();) {
+            while (i < rest.size() && IsBlank(rest[i])) ++i;
+            const std::size_t start = i;
+            while (i < rest.size() && !IsBlank(rest[i])) ++i;
+            if (i > start) args.emplace_back(rest.substr(start, i - start));
+        }
+    }
+    script.clear();
+    script.seekg(0);
+    return args;
+}
+
+std::string UsKeyText(std::uint16_t key) {
+    if (key >= 'A' && key <= 'Z') return std::string(1, static_cast<char>(key - 'A' + 'a'));
+    if ((key >= '0' && key <= '9') || key == host::vk::Space)
+        return std::string(1, static_cast<char>(key));
+    if (key >= 96 && key <= 105) return std::string(1, static_cast<char>('0' + key - 96));
+    static constexpr std::pair<std::uint16_t, char> kPunctuation[] = {
+        {106, '*'}, {107, '+'},  {109, '-'}, {110, '.'},  {111, '/'}, {186, ';'},
+        {187, '='}, {188, ','},  {189, '-'}, {190, '.'},  {191, '/'}, {192, '`'},
+        {219, '['}, {220, '\\'}, {221, ']'}, {222, '\''},
+    };
+    for (const auto& [code, ch] : kPunctuation)
+        if (code == key) return std::string(1, ch);
+    return {};
 }
 
 bool IsMenuItemName(std::string_view name) {
@@ -110,10 +190,30 @@ std::optional<Command> ParseLine(std::string_view line) {
         if (ms < 0) throw ScriptError("wait cannot go back in time");
         c.kind = Command::Kind::Wait;
         c.ms = static_cast<std::uint64_t>(ms);
-    } else if (name == "keyup" || name == "key") {
+    } else if (name == "key") {
         ExpectArgs(name, words, 1);
-        c.kind = name == "key" ? Command::Kind::Key : Command::Kind::KeyUp;
+        c.kind = Command::Kind::Key;
         c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
+    } else if (name == "keyup" || name == "keydown") {
+        if (words.size() != 3) ExpectArgs(name, words, 1);
+        c.kind = name == "keyup" ? Command::Kind::KeyUp : Command::Kind::KeyDown;
+        c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
+        if (words.size() == 3) c.shift = ParseShift(words[2]);
+    } else if (name == "mousedown" || name == "mouseup") {
+        ExpectArgsBetween(name, words, 3, name == "mousedown" ? 4 : 3);
+        c.kind = name == "mousedown" ? Command::Kind::MouseDown : Command::Kind::MouseUp;
+        c.x = static_cast<int>(ParseInteger(words[1], kIntMin, kIntMax));
+        c.y = static_cast<int>(ParseInteger(words[2], kIntMin, kIntMax));
+        if (words[3] != "left" && words[3] != "right")
+            throw ScriptError("the button is left or right, not '" + std::string(words[3]) + "'");
+        c.right = words[3] == "right";
+        if (words.size() == 5) c.clicks = static_cast<int>(ParseInteger(words[4], 1, 2));
+    } else if (name == "mousemove" || name == "resize") {
+        ExpectArgs(name, words, 2);
+        c.kind = name == "mousemove" ? Command::Kind::MouseMove : Command::Kind::Resize;
+        const std::int64_t least = name == "resize" ? 1 : kIntMin;
+        c.x = static_cast<int>(ParseInteger(words[1], least, kIntMax));
+        c.y = static_cast<int>(ParseInteger(words[2], least, kIntMax));
     } else if (name == "click" || name == "rclick" || name == "dblclick") {
         ExpectArgs(name, words, 2);
         c.kind = name == "click"    ? Command::Kind::Click

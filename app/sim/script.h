@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -18,14 +19,41 @@ class ScriptError : public std::runtime_error {
 };
 
 struct Command {
-    enum class Kind { Wait, KeyUp, Key, Type, Click, RClick, DblClick, Menu, Ok, Lose, Dump, Shot };
+    enum class Kind {
+        Wait,
+        KeyUp,
+        Key,
+        Type,
+        Click,
+        RClick,
+        DblClick,
+        Menu,
+        Ok,
+        Lose,
+        Dump,
+        Shot,
+        KeyDown,
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        Resize,
+    };
     Kind kind = Kind::Dump;
     std::uint64_t ms = 0;   // Wait
-    std::uint16_t key = 0;  // KeyUp, Key
-    int x = 0, y = 0;       // Click, RClick, DblClick: game-screen pixels, may be negative
-    int sound = 0;          // Lose: checked against the bank by the session
-    std::string text;       // Type: UTF-8 as written; Menu: the item's name; Shot: the file
+    std::uint16_t key = 0;  // KeyUp, Key, KeyDown
+    unsigned shift = 0;     // KeyUp, KeyDown: host::kShift, kCtrl, kAlt
+    // Click, RClick, DblClick: game-screen pixels, may be negative. MouseDown, MouseUp,
+    // MouseMove: window points at scale 1, the menu bar included. Resize: the outer size.
+    int x = 0, y = 0;
+    bool right = false;  // MouseDown, MouseUp: the right button, else the left
+    int clicks = 1;      // MouseDown: 2 for the second press of a double click
+    int sound = 0;       // Lose: checked against the bank by the session
+    std::string text;    // Type: UTF-8 as written; Menu: the item's name; Shot: the file
 };
+
+// The character a key types on a US keyboard without shift (letters in lower case), or
+// nothing for a key that types none.
+std::string UsKeyText(std::uint16_t key);
 
 // The menu items a script may name: the two bar items and the commands under them.
 bool IsMenuItemName(std::string_view name);
@@ -39,6 +67,14 @@ enum class LineRead { Line, End, TooLong };
 // Reads the next line of a script into `line`, without its LF; a last line without one counts.
 // A line longer than kMaxLineBytes is not read further: TooLong, with `line` holding its start.
 LineRead ReadLine(std::istream& script, std::string& line);
+
+// The modifier word of keydown and keyup (`shift`, `ctrl`, `alt`, joined by '+'), as written
+// back by FormatShift; "" for none.
+std::string FormatShift(unsigned shift);
+
+// The options a script carries for itself: the words of its `#! args:` lines among the
+// comments and blank lines it starts with, in order. Reads that far and back to the start.
+std::vector<std::string> HeaderArguments(std::istream& script);
 
 // Parses one script line (a trailing CR is ignored). Returns nothing for a blank line or a
 // comment (first non-blank character '#'). Throws ScriptError for an unknown command, a wrong

@@ -70,7 +70,7 @@ SimSession::Status SimSession::Run(const Command& c) {
             Wait(c.ms);
             break;
         case Command::Kind::KeyUp:
-            KeyUp(c.key);
+            KeyUp(c.key, c.shift);
             break;
         case Command::Kind::Key:
             Key(c.key);
@@ -101,6 +101,22 @@ SimSession::Status SimSession::Run(const Command& c) {
             break;
         case Command::Kind::Shot:
             Shot(c.text);
+            break;
+        case Command::Kind::KeyDown:
+            KeyDown(c.key, c.shift);
+            break;
+        case Command::Kind::MouseDown:
+            MouseDown(c.x, c.y, c.right ? host::MouseButton::Right : host::MouseButton::Left,
+                      c.clicks);
+            break;
+        case Command::Kind::MouseUp:
+            MouseUp(c.x, c.y, c.right ? host::MouseButton::Right : host::MouseButton::Left);
+            break;
+        case Command::Kind::MouseMove:
+            MouseMove(c.x, c.y);
+            break;
+        case Command::Kind::Resize:
+            Resize(c.x, c.y);
             break;
     }
     return Quitted() ? Status::Quit : Status::Running;
@@ -143,27 +159,58 @@ void SimSession::Deliver(std::initializer_list<host::Event> events) {
     while (host_->PendingEvents() > 0 && !Quitted()) app_->RunOnce();
 }
 
-void SimSession::KeyUp(std::uint16_t key) {
+void SimSession::KeyUp(std::uint16_t key) { KeyUp(key, 0); }
+
+void SimSession::KeyUp(std::uint16_t key, unsigned shift) {
+    // A box takes no key release: holding this one back is what the window does too.
     if (Modal()) return;
     host::Event e;
     e.type = host::Event::Type::KeyUp;
     e.key = key;
+    e.shift = shift;
     Deliver({e});
 }
 
-std::string UsKeyText(std::uint16_t key) {
-    if (key >= 'A' && key <= 'Z') return std::string(1, static_cast<char>(key - 'A' + 'a'));
-    if ((key >= '0' && key <= '9') || key == host::vk::Space)
-        return std::string(1, static_cast<char>(key));
-    if (key >= 96 && key <= 105) return std::string(1, static_cast<char>('0' + key - 96));
-    static constexpr std::pair<std::uint16_t, char> kPunctuation[] = {
-        {106, '*'}, {107, '+'},  {109, '-'}, {110, '.'},  {111, '/'}, {186, ';'},
-        {187, '='}, {188, ','},  {189, '-'}, {190, '.'},  {191, '/'}, {192, '`'},
-        {219, '['}, {220, '\\'}, {221, ']'}, {222, '\''},
-    };
-    for (const auto& [code, ch] : kPunctuation)
-        if (code == key) return std::string(1, ch);
-    return {};
+void SimSession::KeyDown(std::uint16_t key, unsigned shift) {
+    host::Event e;
+    e.type = host::Event::Type::KeyDown;
+    e.key = key;
+    e.shift = shift;
+    // What the key types, for the menus' access keys; the text itself comes as `type`.
+    e.text = UsKeyText(key);
+    Deliver({e});
+}
+
+void SimSession::MouseDown(int x, int y, host::MouseButton button, int clicks) {
+    host::Event e;
+    e.type = host::Event::Type::MouseDown;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    e.clicks = clicks;
+    Deliver({e});
+}
+
+void SimSession::MouseUp(int x, int y, host::MouseButton button) {
+    host::Event e;
+    e.type = host::Event::Type::MouseUp;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    Deliver({e});
+}
+
+void SimSession::MouseMove(int x, int y) {
+    host::Event e;
+    e.type = host::Event::Type::MouseMove;
+    e.x = x;
+    e.y = y;
+    Deliver({e});
+}
+
+void SimSession::Resize(int w, int h) {
+    host_->ResizeWindow({w, h});
+    while (host_->PendingEvents() > 0 && !Quitted()) app_->RunOnce();
 }
 
 void SimSession::Key(std::uint16_t key) {

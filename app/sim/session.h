@@ -23,10 +23,6 @@ class TtfTextRenderer;
 
 namespace sim {
 
-// The character a key types on a US keyboard without shift (letters in lower case), or
-// nothing for a key that types none.
-std::string UsKeyText(std::uint16_t key);
-
 class SimSession {
   public:
     enum class Status { Running, Quit };
@@ -62,6 +58,16 @@ class SimSession {
     // is opened and closed again. Throws ScriptError for a name the menu does not hold.
     void Menu(const std::string& item);
     void Ok();
+    // The window's input one event at a time, as the window hands it over: delivered even
+    // while a message box is open (the box takes it then). x, y are window points at the
+    // form's scale 1, the menu bar included; a press outside the window reaches nothing.
+    void KeyDown(std::uint16_t key, unsigned shift);
+    void KeyUp(std::uint16_t key, unsigned shift);
+    void MouseDown(int x, int y, host::MouseButton button, int clicks);
+    void MouseUp(int x, int y, host::MouseButton button);
+    void MouseMove(int x, int y);
+    // The user gives the window this outer size.
+    void Resize(int w, int h);
     // Sound `index`'s buffer loses its memory. Throws ScriptError outside the bank.
     void Lose(int index);
     // The state as the dump shows it; the sound log starts afresh after each call.

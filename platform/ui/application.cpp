@@ -36,7 +36,8 @@ void Application::Start(Form& mainForm) {
             [this](std::chrono::milliseconds most) { return KeepAliveWhileWaiting(most); });
         keepsSavesAlive_ = true;
     }
-    timers_.Start(host_.NowMs());
+    startedAt_ = host_.NowMs();
+    timers_.Start(startedAt_);
     Guard([&] {
         if (mainForm.OnResize) mainForm.OnResize(&mainForm);
     });
@@ -149,6 +150,22 @@ void Application::FocusChanged(WinControl* focused) { input_->FocusChanged(focus
 bool Application::TextInputOn() const { return input_->TextInputOn(); }
 
 void Application::HandleEvent(const host::Event& e) {
+    using Type = host::Event::Type;
+    const bool input = e.type != Type::Expose && e.type != Type::Activate && e.type != Type::Quit;
+    if (!inputObserver_ || !mainForm_ || !input) {
+        Dispatch(e);
+        return;
+    }
+    const std::uint64_t now = host_.NowMs();
+    RunTimersUntil(now);
+    if (terminated_) return;
+    timers_.HoldTime(now);
+    inputObserver_(e);
+    Dispatch(e);
+    timers_.HoldTime(std::nullopt);
+}
+
+void Application::Dispatch(const host::Event& e) {
     if (!mainForm_) return;
     switch (e.type) {
         case host::Event::Type::MouseDown:

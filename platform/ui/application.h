@@ -76,6 +76,15 @@ class Application final : public AppServices {
 
     // One event from the host; input goes where input_router.h says.
     void HandleEvent(const host::Event& event);
+    // The observer sees every input (keys, text, pointer, a new window size) just before the
+    // game does. While one is set, ticks due by the clock fire before the input, and all of
+    // the input's handlers see one time, Now() as the observer saw it: so the input falls
+    // between the same two ticks wherever the session is played again.
+    void SetInputObserver(std::function<void(const host::Event&)> observer) {
+        inputObserver_ = std::move(observer);
+    }
+    // The host's time at which the timers started counting (Start).
+    std::uint64_t StartedAt() const { return startedAt_; }
     // Fires, in due order, every timer tick due up to and including `until`; each handler
     // sees Now() as its tick's due time. Ticks fall due at the same millisecond in the order
     // the timers were created. Returns NextDue() as the ticks leave it.
@@ -147,6 +156,7 @@ class Application final : public AppServices {
     bool Started() const { return started_; }
 
   private:
+    void Dispatch(const host::Event& event);
     // Whether this step leaves its changes for the next tick's repaint.
     bool HoldRepaint();
     void PaintRect(const host::Rect& r);
@@ -161,6 +171,8 @@ class Application final : public AppServices {
     std::deque<host::Event> deferred_;  // input that came while a handler waited
     bool keepsSavesAlive_ = false;      // the lock wait of saves is ours
     bool started_ = false;
+    std::uint64_t startedAt_ = 0;
+    std::function<void(const host::Event&)> inputObserver_;
     TimerQueue timers_;
     std::unique_ptr<MessageBoxStack> boxes_;
     std::unique_ptr<MenuBar> menus_;

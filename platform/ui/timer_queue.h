@@ -30,8 +30,10 @@ class TimerQueue {
     // Every timer that is on counts a full period from now.
     void Start(std::uint64_t now);
 
-    // During a tick, its due time; otherwise the host's clock.
+    // During a tick, its due time; otherwise the host's clock, or the time held.
     std::uint64_t Now() const;
+    // Now() stays at t until released with nothing (between ticks only).
+    void HoldTime(std::optional<std::uint64_t> t) { tickTime_ = t; }
     std::optional<std::uint64_t> NextDue() const;
     // Fires, one at a time through fire, every tick due up to and including `until`, while
     // goOn() holds. Returns NextDue() as the run leaves it.

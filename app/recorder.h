@@ -1,0 +1,43 @@
+#pragma once
+// `vostrel --record FILE`: the session written as it goes as a vostrel-sim script, each input
+// after the wait that puts it between the same two ticks, ending with the window's own dump.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/sim/dump.h"
+#include "game/Form1.h"
+#include "platform/ui/application.h"
+
+class Recorder {
+  public:
+    // Creates (or empties) the file; nothing, with the reason in `error`, when it cannot.
+    static std::unique_ptr<Recorder> Create(const std::string& path, std::string& error);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Before the form starts: its sounds are kept from the first, as the dump lists them.
+    void Attach(TForm1& form);
+    // Once the form has started: the header, with the window's size, then every input.
+    void Begin(ui::Application& app);
+    // However the session ended: the last wait, a dump line, and `# end: ` with the state;
+    // then the recorder lets go of the game.
+    void End();
+
+  private:
+    explicit Recorder(int fd) : fd_(fd) {}
+    void Input(const host::Event& e);
+    // Time on the timers' clock, ms since they started.
+    std::uint64_t Time() const;
+    void WaitUntil(std::uint64_t t);
+    // Written at once: what a crash or a signal leaves is the session up to there.
+    void Write(const std::string& text);
+
+    int fd_;
+    TForm1* form_ = nullptr;
+    ui::Application* app_ = nullptr;
+    std::uint64_t written_ = 0;  // the time the script has waited to
+    nlohmann::ordered_json sounds_ = nlohmann::ordered_json::array();  // since the last dump
+    bool ended_ = false;
+};

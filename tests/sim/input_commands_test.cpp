@@ -1,0 +1,141 @@
+// The commands that carry the window's input one event at a time (what a recording holds):
+// their parsing, and that they reach the game exactly where the window's events do.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/sim/dump.h"
+#include "app/sim/script.h"
+#include "app/sim/session.h"
+#include "platform/ui/message_boxes.h"
+#include "tests/sim/sim_test_support.h"
+
+namespace {
+
+using nlohmann::json;
+using sim::Command;
+
+TEST(InputCommandLine, ParsesEachCommand) {
+    struct Case {
+        const char* line;
+        Command::Kind kind;
+        int x, y;
+        std::uint16_t key;
+        unsigned shift;
+        bool right;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"keydown 32", Command::Kind::KeyDown, 0, 0, 32, 0, false, 1},
+        {"keydown 71 alt", Command::Kind::KeyDown, 0, 0, 71, host::kAlt, false, 1},
+        {"keyup 18 ctrl+shift", Command::Kind::KeyUp, 0, 0, 18, host::kCtrl | host::kShift, false,
+         1},
+        {"mousedown 5 10 right", Command::Kind::MouseDown, 5, 10, 0, 0, true, 1},
+        {"mousedown 5 10 left 2", Command::Kind::MouseDown, 5, 10, 0, 0, false, 2},
+        {"mouseup -1 7 left", Command::Kind::MouseUp, -1, 7, 0, 0, false, 1},
+        {"mousemove -3 4", Command::Kind::MouseMove, -3, 4, 0, 0, false, 1},
+        {"resize 800 600", Command::Kind::Resize, 800, 600, 0, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<Command> got = sim::ParseLine(c.line);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->kind, c.kind);
+        EXPECT_EQ(got->x, c.x);
+        EXPECT_EQ(got->y, c.y);
+        EXPECT_EQ(got->key, c.key);
+        EXPECT_EQ(got->shift, c.shift);
+        EXPECT_EQ(got->right, c.right);
+        EXPECT_EQ(got->clicks, c.clicks);
+    }
+    EXPECT_EQ(sim::FormatShift(host::kAlt | host::kShift), "shift+alt");
+    EXPECT_EQ(sim::ParseLine("keyup 1 " + sim::FormatShift(host::kAlt | host::kCtrl))->shift,
+              host::kAlt | host::kCtrl);
+}
+
+TEST(InputCommandLine, RefusesMalformedLines) {
+    for (const char* line :
+         {"keydown", "keydown 1 alt 2", "keydown 1 meta", "keydown 1 alt+", "keyup 70000",
+          "mousedown 1 2", "mousedown 1 2 middle", "mousedown 1 2 left 3", "mouseup 1 2 left 2",
+          "mousemove 1", "resize 0 600", "resize 800 -1", "resize 800 600 1"}) {
+        SCOPED_TRACE(line);
+        EXPECT_THROW(sim::ParseLine(line), sim::ScriptError);
+    }
+}
+
+TEST(InputCommandLine, AScriptCarriesItsOwnOptionsInItsFirstComments) {
+    std::istringstream script(
+        "# vostrel recording 1\n#! args: --screen 800x600\n\nwait 5\n#! args: --late\n");
+    EXPECT_EQ(sim::HeaderArguments(script), (std::vector<std::string>{"--screen", "800x600"}));
+    std::string first;
+    std::getline(script, first);
+    EXPECT_EQ(first, "# vostrel recording 1");  // read back to its start
+}
+
+class InputCommandTest : public ::testing::Test {
+  protected:
+    InputCommandTest() { session = std::make_unique<sim::SimSession>(sim::Options{}, out); }
+    void Run(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) session->Execute(line);
+    }
+    json Dump() { return json::parse(session->Dump()); }
+    // A window point of a game-screen point.
+    std::string At(int gx, int gy) {
+        const host::Rect r = session->Form().Panelspel->ScreenRect();
+        return std::to_string(r.x + gx) + " " + std::to_string(r.y + gy);
+    }
+
+    simtest::ScratchDir dir;
+    std::ostringstream out;
+    std::unique_ptr<sim::SimSession> session;
+};
+
+TEST_F(InputCommandTest, PressAndReleaseOnAButtonAreTheClickOfThatPoint) {
+    const std::string button = At(234 + 8 + 5, 514 + 8 + 5);  // New Game
+    sim::SimSession other(sim::Options{}, out);
+    Run({"wait 120", "mousedown " + button + " left"});
+    other.Execute("wait 120");
+    EXPECT_EQ(Dump()["shown"]["Panelknappar"], true) << "a press alone clicks nothing";
+    Run({"mouseup " + button + " left", "wait 500"});
+    other.Execute("click 247 527");
+    other.Execute("wait 500");
+    const json clicked = json::parse(other.Dump());
+    EXPECT_EQ(clicked, Dump());
+    EXPECT_EQ(clicked["shown"]["Panelknappar"], false);
+}
+
+TEST_F(InputCommandTest, TheMenuBarIsPressedAndKeyedAsInTheWindow) {
+    Run({"mousedown 12 10 left", "mouseup 12 10 left"});
+    ASSERT_NE(session->App().OpenMenuItem(), nullptr);
+    EXPECT_EQ(session->App().OpenMenuItem()->Name(), "Game1");
+    Run({"mousemove 30 52", "wait 1000"});  // left open while the game runs
+    EXPECT_EQ(session->App().HighlightedItem(), 1);
+    Run({"keydown 27", "keyup 27", "keydown 27", "keyup 27"});
+    EXPECT_EQ(session->App().OpenMenuItem(), nullptr);
+
+    Run({"keydown 18 alt", "keydown 71 alt", "keyup 71 alt", "keyup 18"});
+    ASSERT_NE(session->App().OpenMenuItem(), nullptr);
+    EXPECT_EQ(session->App().OpenMenuItem()->Name(), "Game1");
+}
+
+TEST_F(InputCommandTest, AKeyPressReachesAnOpenMessageBox) {
+    session->App().MessageBox("Hello", "Vostrel", ui::BoxIcon::Error);
+    Run({"key 13"});
+    EXPECT_EQ(Dump()["boxes"].size(), 1u) << "the old key command waits for the box";
+    Run({"keydown 13", "keyup 13"});
+    EXPECT_EQ(Dump()["boxes"].size(), 0u);
+}
+
+TEST_F(InputCommandTest, AResizeCentresTheGameScreenAgain) {
+    Run({"resize 900 700"});
+    const json d = Dump();
+    EXPECT_EQ(session->Form().Width(), 900);
+    EXPECT_EQ(d["Panelspel"][0], 900 / 2 - session->Form().Panelspel->Width() / 2);
+    EXPECT_EQ(d["Panelspel"][1], 700 / 2 - session->Form().Panelspel->Height() / 2);
+}
+
+}  // namespace
