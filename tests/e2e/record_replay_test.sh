@@ -64,17 +64,28 @@ pause
 xdotool key alt+g
 sleep 1
 xdotool key Return
+# The name entry at game over, at its place for the window's size now.
+entry_open() { shot poll; [[ $(pixel poll $(at 268 355)) == 192,192,192 ]]; }
+started_play=$SECONDS
 end=$((SECONDS + PLAY))
-resized=
+resized= lost= moves=0
 while ((SECONDS < end)); do
-    random_move
-    if [[ -z $resized ]] && ((SECONDS > end - PLAY / 2)); then
+    if [[ -z $lost ]]; then
+        random_move
+        # A game lost while the player still steers: the name is typed below, not by chance.
+        ((++moves % 4 == 0)) && entry_open && lost=yes
+    else
+        sleep 1
+    fi
+    if [[ -z $resized ]] && ((SECONDS > started_play + 15)); then
         W=900 H=700
         xdotool windowsize "$WID" $W $H
         sleep 1
-        xdotool key alt+g
-        sleep 1
-        xdotool key Escape Escape
+        if [[ -z $lost ]]; then
+            xdotool key alt+g
+            sleep 1
+            xdotool key Escape Escape
+        fi
         resized=yes
     fi
 done
