@@ -100,7 +100,7 @@ host::Rect WorkAreaOf(Display* display) {
     return area.Empty() ? monitor : area;
 }
 
-timespec Spec(std::chrono::steady_clock::duration d) {
+timespec ToTimespec(std::chrono::steady_clock::duration d) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
     return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
@@ -235,12 +235,12 @@ bool XEventWait::Wait(std::chrono::steady_clock::time_point until) {
     if (until > now) {
         // The steady clock is the monotonic one; arming the timer again forgets an old expiry.
         itimerspec due{};
-        due.it_value = Spec(until.time_since_epoch());
+        due.it_value = ToTimespec(until.time_since_epoch());
         if (timer_ >= 0 && timerfd_settime(timer_, TFD_TIMER_ABSTIME, &due, nullptr) == 0) {
             watched = 2;
             timeout = nullptr;
         } else {
-            left = Spec(until - now);
+            left = ToTimespec(until - now);
         }
     }
     const int r = ppoll(p, watched, timeout, nullptr);
