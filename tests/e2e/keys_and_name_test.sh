@@ -9,10 +9,6 @@ start_x "$2"
 
 open_table "$2/Vostrel.qwe"
 
-expect() {  # expect WHAT COMMAND...
-    if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
-}
-
 start_game "$1"
 
 # The "?" menu opens with Help highlighted, from Alt+? and from F10 then ?.

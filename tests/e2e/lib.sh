@@ -74,6 +74,9 @@ open_table() {  # open_table FILE: a high-score table that any score enters (its
 }
 
 FAILS=0
+expect() {  # expect WHAT COMMAND...
+    if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
+}
 expect_pixel() {  # expect_pixel NAME X Y R,G,B WHAT
     local got
     got=$(pixel "$1" "$2" "$3")

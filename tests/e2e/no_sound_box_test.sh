@@ -6,10 +6,6 @@ source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 start_x "$2"
 
-expect() {  # expect WHAT COMMAND...
-    if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
-}
-
 for key in Return Escape; do
     xdotool mousemove 0 0  # nowhere near the box
     (cd "$WORK" && SDL_AUDIODRIVER=no-such-device exec "$(realpath "$1")" >"$WORK/game.log" 2>&1) &

@@ -9,10 +9,6 @@ source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 GAME=$(realpath "$1") SIM=$(realpath "$3") SEED=${4:-23} PLAY=${5:-180}
 
-expect() {  # expect WHAT COMMAND...
-    if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
-}
-
 # Refused before the window opens (no display is needed to tell): what is not a recording,
 # exit 2 with the line named; a place the recording cannot be written, exit 1.
 mkdir -p "$2/bad"

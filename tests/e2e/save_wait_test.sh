@@ -8,10 +8,6 @@ HOLDER=
 trap '[[ -n $HOLDER ]] && kill -KILL "$HOLDER" 2>/dev/null; stop_all' EXIT
 start_x "$2"
 
-expect() {  # expect WHAT COMMAND...
-    if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
-}
-
 ended_within() {  # ended_within SIGNAL MS: the signal ends the game, status 0, within MS
     local start_ns status=0
     start_ns=$(date +%s%N)
