@@ -18,6 +18,8 @@
 
 #include "platform/host/sdl_keys.h"
 #include "platform/host/whole_scale.h"
+#include "platform/host/x11_event_wait.h"
+#include "platform/host/x11_frame_out.h"
 #include "platform/host/x11_keys.h"
 #include "platform/host/x11_wm.h"
 #include "platform/rtl/exception.h"
