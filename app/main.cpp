@@ -15,12 +15,12 @@
 #include "app/replay.h"
 #include "game/Form1.h"
 #include "platform/dsound/device.h"
-#include "platform/host/bmp_reader.h"
 #include "platform/host/fatal.h"
 #include "platform/host/sdl_audio_output.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/ttf_text_renderer.h"
 #include "platform/host/whole_scale.h"
+#include "platform/rtl/bmp.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
         if (!options.replay.empty())
             replayHost = std::make_unique<ReplayHost>(*host, std::move(replay));
         app = std::make_unique<ui::Application>(
-            replayHost ? static_cast<host::Host&>(*replayHost) : *host, text, host::ReadBmp);
+            replayHost ? static_cast<host::Host&>(*replayHost) : *host, text, rtl::ReadBmp);
         form = CreateForm1(*app);
         if (recorder) recorder->Attach(*form);
     } catch (const std::exception& e) {

@@ -9,11 +9,11 @@
 
 #include "game/Form1.h"
 #include "platform/dsound/device.h"
-#include "platform/host/bmp_reader.h"
 #include "platform/host/web/canvas_text.h"
 #include "platform/host/web/dom_keys.h"
 #include "platform/host/web/web_audio_output.h"
 #include "platform/host/web/web_host.h"
+#include "platform/rtl/bmp.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
@@ -153,7 +153,7 @@ int main() {
     std::string failure;
     try {
         ds::SetDeviceFactory(host::WebAudioDevice());
-        game->app = std::make_unique<ui::Application>(game->host, game->text, host::ReadBmp);
+        game->app = std::make_unique<ui::Application>(game->host, game->text, rtl::ReadBmp);
         game->form = CreateForm1(*game->app);
         StartForm1(*game->form);
         game->app->Repaint();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/sim/script.h"
-#include "platform/rtl/bmp_writer.h"
+#include "platform/rtl/bmp.h"
 
 namespace sim {
 namespace {

@@ -10,9 +10,9 @@
 #include "app/sim/bmp.h"
 #include "app/sim/dump.h"
 #include "platform/dsound/device.h"
-#include "platform/host/bmp_reader.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/ttf_text_renderer.h"
+#include "platform/rtl/bmp.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/message_boxes.h"
@@ -35,7 +35,7 @@ SimSession::SimSession(const Options& options, std::ostream& out) : out_(out) {
 
     host_ = std::make_unique<host::HeadlessHost>(options.screen);
     text_ = std::make_unique<host::TtfTextRenderer>();
-    app_ = std::make_unique<ui::Application>(*host_, *text_, host::ReadBmp);
+    app_ = std::make_unique<ui::Application>(*host_, *text_, rtl::ReadBmp);
     // Painted only for screenshots: a whole repaint at each is cheaper than following every
     // sprite step between them.
     app_->KeepChangedRects(false);

@@ -1,8 +1,7 @@
 #pragma once
 // Rectangles, sizes and decoded pictures: what painting, layout and the hosts share. They
 // keep the namespace of the host seam they came from, so that every use reads as before.
-#include <cstdint>
-#include <vector>
+#include "platform/rtl/bitmap.h"
 
 namespace host {
 
@@ -15,13 +14,7 @@ struct Size {
     int w = 0, h = 0;
 };
 
-// A decoded picture: 0x00RRGGBB pixels, top row first.
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 24;  // as stored in the file
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+// A decoded picture, made by the BMP codec of the run-time library.
+using Bitmap = rtl::Bitmap;
 
 }  // namespace host

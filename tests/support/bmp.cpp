@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/bmp_reader.h"
+#include "platform/rtl/bmp.h"
 #include "platform/rtl/exception.h"
 
 namespace host {
@@ -25,7 +25,7 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
     // SDL does not report the depth it decoded from, so it comes from the header.
-    const int bitsPerPixel = BmpBitsPerPixel(bytes);
+    const int bitsPerPixel = rtl::BmpBitsPerPixel(bytes);
 
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) Fail(SDL_GetError());

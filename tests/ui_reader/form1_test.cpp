@@ -10,9 +10,9 @@
 #include <set>
 
 #include "platform/dsound/device.h"
-#include "platform/host/bmp_reader.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/ttf_text_renderer.h"
+#include "platform/rtl/bmp.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/stream.h"
@@ -575,7 +575,7 @@ TEST(Form1Pictures, ThePlainReaderGivesWhatSdlDecodes) {
                              "Image3", "Cloud", "Island", "Wave", "Icon"}) {
         const std::span<const std::uint8_t> bytes = rtl::FindResource(std::string(name) + ".bmp");
         ASSERT_FALSE(bytes.empty()) << name;
-        const host::Bitmap sdl = host::DecodeBmp(bytes), plain = host::ReadBmp(bytes);
+        const host::Bitmap sdl = host::DecodeBmp(bytes), plain = rtl::ReadBmp(bytes);
         EXPECT_EQ(plain.width, sdl.width) << name;
         EXPECT_EQ(plain.height, sdl.height) << name;
         EXPECT_EQ(plain.bitsPerPixel, sdl.bitsPerPixel) << name;

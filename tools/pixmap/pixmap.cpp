@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/rtl/bmp_writer.h"
+#include "platform/rtl/bmp.h"
 
 namespace pixmap {
 

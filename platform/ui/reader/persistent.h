@@ -11,8 +11,11 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
 
-namespace host {
+namespace rtl {
 struct Bitmap;
+}
+namespace host {
+using Bitmap = rtl::Bitmap;
 }
 
 namespace ui {

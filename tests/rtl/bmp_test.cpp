@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/bmp_reader.h"
+#include "platform/rtl/bmp.h"
 #include "platform/rtl/exception.h"
-#include "tests/host/bmp_writer.h"
+#include "tests/rtl/bmp_files.h"
 
 namespace {
 
 using host::Bitmap;
-using hosttest::BmpFile;
-using hosttest::Indexed;
-using hosttest::Rgb;
+using rtltest::BmpFile;
+using rtltest::Indexed;
+using rtltest::Rgb;
 
 std::vector<std::uint32_t> Sixteen() {
     return {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
@@ -26,7 +26,7 @@ struct Decoder {
     const char* name;
     Bitmap (*decode)(std::span<const std::uint8_t>);
 };
-const Decoder kDecoders[] = {{"Sdl", &host::DecodeBmp}, {"Plain", &host::ReadBmp}};
+const Decoder kDecoders[] = {{"Sdl", &host::DecodeBmp}, {"Plain", &rtl::ReadBmp}};
 
 struct DepthCase {
     const char* name;

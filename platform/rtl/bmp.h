@@ -1,14 +1,28 @@
 #pragma once
-// Writing Windows BMP files, for the art made at build time, the screenshots of vostrel-sim and
-// the pictures of the tests: the file header, the 40-byte info header at 96 dpi, the whole
+// Windows BMP files, both ways, in plain C++ for every build: reading the pictures the game is
+// made of, and writing the art made at build time, the screenshots of vostrel-sim and the
+// pictures of the tests. Files are written with the 40-byte info header at 96 dpi, the whole
 // palette at the indexed depths, then the rows bottom-up, each padded to four bytes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "platform/rtl/bitmap.h"
+
 namespace rtl {
 
+// Reading.
+// Decodes an uncompressed BMP file of 1, 4, 8, 24 or 32 bits per pixel, rows bottom-up or
+// top-down, with the Windows or the OS/2 header: the pictures the game is made of. Throws rtl::Exception ("Bitmap image is not valid: ...")
+// for anything else.
+Bitmap ReadBmp(std::span<const std::uint8_t> bytes);
+
+// The bits per pixel a BMP file's header gives, after checking its signature and header.
+// Throws as ReadBmp does.
+int BmpBitsPerPixel(std::span<const std::uint8_t> bytes);
+
+// Writing.
 struct BmpImage {
     int width = 0;
     int height = 0;

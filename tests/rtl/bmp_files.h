@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/rtl/bmp_writer.h"
+#include "platform/rtl/bmp.h"
 
-namespace hosttest {
+namespace rtltest {
 
 struct BmpFile {
     int width = 0;
@@ -65,4 +65,4 @@ inline BmpFile Indexed(int width, int height, int bits, std::vector<std::uint32_
     return f;
 }
 
-}  // namespace hosttest
+}  // namespace rtltest
