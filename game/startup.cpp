@@ -6,7 +6,7 @@
 #include "game/Form1.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
-#include "platform/ui/reader/form_reader.h"
+#include "platform/ui/form_reader.h"
 #include "sound/KitSnd.h"
 #include "sound/kitslib.h"
 

@@ -107,7 +107,6 @@ Bitmap ReadBmp(std::span<const std::uint8_t> bytes) {
     return bmp;
 }
 
-
 namespace {
 
 constexpr std::uint32_t kHeaderBytes = 14 + 40;

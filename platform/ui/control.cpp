@@ -5,7 +5,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
-#include "platform/ui/reader/property_values.h"
+#include "platform/ui/property_values.h"
 
 namespace ui {
 

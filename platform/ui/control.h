@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/component.h"
+#include "platform/ui/events.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/host.h"
 
@@ -15,14 +16,6 @@ namespace ui {
 
 class WinControl;
 class Form;
-
-using NotifyEvent = std::function<void(Component* sender)>;
-// Key is passed by reference: a handler may change it and the caller then sees the change.
-using KeyEvent = std::function<void(Component* sender, std::uint16_t& key, unsigned shift)>;
-// button: 0 left, 1 right, 2 middle; shift holds the event's shift bits (host::kShift, kCtrl,
-// kAlt) and ssDouble for the second press of a double click.
-using MouseEvent = std::function<void(Component* sender, int button, unsigned shift, int x, int y)>;
-constexpr unsigned ssDouble = 8;
 
 enum class Cursor { Default, Arrow, Crosshair, IBeam };
 enum class Align { None, Top };

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/reader/property_values.h"
+#include "platform/ui/property_values.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

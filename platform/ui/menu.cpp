@@ -1,7 +1,7 @@
 #include "platform/ui/menu.h"
 
 #include "platform/rtl/ascii.h"
-#include "platform/ui/reader/property_values.h"
+#include "platform/ui/property_values.h"
 
 namespace ui {
 

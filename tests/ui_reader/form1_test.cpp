@@ -16,7 +16,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/stream.h"
-#include "platform/ui/reader/form_reader.h"
+#include "platform/ui/form_reader.h"
 #include "sound/KitSnd.h"
 #include "sound/kitslib.h"
 #include "tests/support/bmp.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/reader/form_reader.h"
+#include "platform/ui/form_reader.h"
 
 #include <gtest/gtest.h>
 

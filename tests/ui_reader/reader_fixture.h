@@ -12,8 +12,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/form_reader.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/reader/form_reader.h"
 #include "platform/ui/timer.h"
 #include "tests/ui/fake_host.h"
 

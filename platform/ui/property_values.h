@@ -11,7 +11,8 @@
 #include <utility>
 
 #include "platform/rtl/ascii.h"
-#include "platform/ui/control.h"
+#include "platform/ui/events.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/reader/persistent.h"
 
 namespace ui::prop {

@@ -1,4 +1,4 @@
-#include "platform/ui/reader/property_values.h"
+#include "platform/ui/property_values.h"
 
 #include <limits>
 
