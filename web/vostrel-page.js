@@ -534,17 +534,9 @@
   if (location.protocol === 'file:') showStartFailure(FROM_DISK);
   else if (typeof WebAssembly !== 'object') showStartFailure('This browser cannot run WebAssembly, which the game is made of.');
 
-  // What the start waits for, all begun at once, while the rest of this script is read: the
-  // game's code, compiled while it arrives where the server names its type (read whole
-  // first elsewhere), and the faces, whose captions are measured as the form is built.
-  async function compileGame() {
-    const response = await fetch('vostrel.wasm', { credentials: 'same-origin' });
-    if (!response.ok) throw new Error(`vostrel.wasm: ${response.status} ${response.statusText}`);
-    if (/^application\/wasm/.test(response.headers.get('Content-Type') || ''))
-      return WebAssembly.compileStreaming(response);
-    return WebAssembly.compile(await response.arrayBuffer());
-  }
-  const code = startable ? compileGame() : null;
+  // What the start waits for, all begun before the page's script runs: the game's code (see
+  // index.html) and the faces, whose captions are measured as the form is built.
+  const code = startable ? window.vostrelCode : null;
   const facesLoaded = startable
     ? Promise.all(FONTS.map((f) => document.fonts.load(f))).catch((e) => console.warn('vostrel: a font did not load:', e))
     : null;
@@ -572,8 +564,10 @@
     };
   }
 
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(guarded(() => {
+  // The stored high scores are read while the game's code is still being compiled.
+  Module.preInit = Module.preInit || [];
+  Module.preInit.push(guarded(() => {
+    if (!startable) return;
     FS.mkdir(SCORES_DIR);
     FS.mount(IDBFS, {}, SCORES_DIR);
     addRunDependency('vostrel-scores');
