@@ -571,12 +571,27 @@
     FS.mkdir(SCORES_DIR);
     FS.mount(IDBFS, {}, SCORES_DIR);
     addRunDependency('vostrel-scores');
-    FS.syncfs(true, (err) => {
+    const loaded = (err) => {
       if (err) console.warn('vostrel: no stored high scores:', err);
       FS.chdir(SCORES_DIR);
       watchFolder();
       mark('scores');
       removeRunDependency('vostrel-scores');
+    };
+    (window.vostrelScores || Promise.resolve(null)).then((stored) => {
+      // What index.html read is what the file system's own loading would have put in the
+      // empty folder: every stored entry, parents first. Anything else, and it loads them.
+      if (!stored || stored.db.version !== IDBFS.DB_VERSION || IDBFS.DB_STORE_NAME !== 'FILE_DATA') {
+        if (stored) stored.db.close();
+        FS.syncfs(true, loaded);
+        return;
+      }
+      IDBFS.dbs[SCORES_DIR] = stored.db;
+      const order = stored.paths.map((path, i) => [String(path), stored.entries[i]]);
+      order.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+      let failure = null;
+      for (const e of order) IDBFS.storeLocalEntry(e[0], e[1], (err) => (failure = failure || err));
+      loaded(failure);
     });
     addRunDependency('vostrel-fonts');
     facesLoaded.then(() => {
