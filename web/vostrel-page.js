@@ -564,7 +564,8 @@
     };
   }
 
-  // The stored high scores are read while the game's code is still being compiled.
+  // The stored high scores, read from the page's head, fill the folder before the game's code
+  // is even instantiated.
   Module.preInit = Module.preInit || [];
   Module.preInit.push(guarded(() => {
     if (!startable) return;
