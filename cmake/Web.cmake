@@ -8,9 +8,12 @@ endif()
 
 include(${PROJECT_SOURCE_DIR}/cmake/Dependencies.cmake)
 
-# The project's errors are exceptions, and Emscripten leaves them off by default.
-add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
-add_link_options(-fexceptions)
+# The project's errors are exceptions, and Emscripten leaves them off by default. WebAssembly's
+# own exceptions, not Emscripten's emulation in script: that routes every call that may throw
+# out to JavaScript and back, which made building the form and its first frame a third slower.
+# Fills and copies as single instructions, and the frame's pixels converted in vectors.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fwasm-exceptions -msimd128 -mbulk-memory)
+add_link_options(-fwasm-exceptions -msimd128 -mbulk-memory)
 add_library(vostrel_source_root INTERFACE)
 target_include_directories(vostrel_source_root INTERFACE ${PROJECT_SOURCE_DIR})
 

@@ -534,17 +534,9 @@
   if (location.protocol === 'file:') showStartFailure(FROM_DISK);
   else if (typeof WebAssembly !== 'object') showStartFailure('This browser cannot run WebAssembly, which the game is made of.');
 
-  // What the start waits for, all begun at once, while the rest of this script is read: the
-  // game's code, compiled while it arrives where the server names its type (read whole
-  // first elsewhere), and the faces, whose captions are measured as the form is built.
-  async function compileGame() {
-    const response = await fetch('vostrel.wasm', { credentials: 'same-origin' });
-    if (!response.ok) throw new Error(`vostrel.wasm: ${response.status} ${response.statusText}`);
-    if (/^application\/wasm/.test(response.headers.get('Content-Type') || ''))
-      return WebAssembly.compileStreaming(response);
-    return WebAssembly.compile(await response.arrayBuffer());
-  }
-  const code = startable ? compileGame() : null;
+  // What the start waits for, all begun before the page's script runs: the game's code (see
+  // index.html) and the faces, whose captions are measured as the form is built.
+  const code = startable ? window.vostrelCode : null;
   const facesLoaded = startable
     ? Promise.all(FONTS.map((f) => document.fonts.load(f))).catch((e) => console.warn('vostrel: a font did not load:', e))
     : null;
@@ -572,17 +564,35 @@
     };
   }
 
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(guarded(() => {
+  // The stored high scores, read from the page's head, fill the folder before the game's code
+  // is even instantiated.
+  Module.preInit = Module.preInit || [];
+  Module.preInit.push(guarded(() => {
+    if (!startable) return;
     FS.mkdir(SCORES_DIR);
     FS.mount(IDBFS, {}, SCORES_DIR);
     addRunDependency('vostrel-scores');
-    FS.syncfs(true, (err) => {
+    const loaded = (err) => {
       if (err) console.warn('vostrel: no stored high scores:', err);
       FS.chdir(SCORES_DIR);
       watchFolder();
       mark('scores');
       removeRunDependency('vostrel-scores');
+    };
+    (window.vostrelScores || Promise.resolve(null)).then((stored) => {
+      // What index.html read is what the file system's own loading would have put in the
+      // empty folder: every stored entry, parents first. Anything else, and it loads them.
+      if (!stored || stored.db.version !== IDBFS.DB_VERSION || IDBFS.DB_STORE_NAME !== 'FILE_DATA') {
+        if (stored) stored.db.close();
+        FS.syncfs(true, loaded);
+        return;
+      }
+      IDBFS.dbs[SCORES_DIR] = stored.db;
+      const order = stored.paths.map((path, i) => [String(path), stored.entries[i]]);
+      order.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+      let failure = null;
+      for (const e of order) IDBFS.storeLocalEntry(e[0], e[1], (err) => (failure = failure || err));
+      loaded(failure);
     });
     addRunDependency('vostrel-fonts');
     facesLoaded.then(() => {

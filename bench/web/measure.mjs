@@ -62,6 +62,7 @@ const first = { game: [], bare: [] };
 const cpuAll = { game: [], bare: [] };
 const cpuPage = { game: [], bare: [] };
 let ahead = [];
+const steps = [];  // the game's own marks on the way to each first frame
 try {
   // A fresh tab each time, past every cache and the service worker: a first visit.
   const cold = async (url) => {
@@ -77,6 +78,7 @@ try {
     for (const [name, server] of i % 2 ? [['bare', bare], ['game', game]] : [['game', game], ['bare', bare]]) {
       const page = await cold(server.url);
       first[name].push(await page.evaluate(() => window.vostrel.firstFrameMs));
+      if (name === 'game') steps.push(await page.evaluate(() => window.vostrel.marks));
       await page.close();
     }
   }
@@ -129,9 +131,14 @@ console.log('| figure (min / median / max) | measured | reference, same run | ra
 console.log('|---|---|---|---|---|---|');
 for (const [what, measured, ref, r, goal, met] of rows)
   console.log(`| ${what} | ${measured} | ${ref} | ${r} | ${goal} | ${met === null ? '' : met ? 'yes' : 'no'} |`);
+// Where a first frame's time goes: when each thing the game's start waits for was there.
+const at = (k) => median(steps.map((m) => m[k])).toFixed(0);
+console.log(`\nThe game's first frame, medians of its ${steps.length} loads: its script ran at ${at('script')} ms, ` +
+  `the faces were there at ${at('fonts')} ms, its code compiled at ${at('compiled')} ms and the stored ` +
+  `scores read at ${at('scores')} ms; building the form and painting it took until ${median(first.game).toFixed(0)} ms.`);
 if (jsonOut)
   fs.writeFileSync(jsonOut, JSON.stringify({
-    size, first, cpuAll, cpuPage, aheadMs,
+    size, first, steps, cpuAll, cpuPage, aheadMs,
     // The rows of bench/run.sh's table: each figure of the page beside the bare page's.
     first_frame_ms: { page: first.game, bare: first.bare },
     cpu_percent: { page: cpuAll.game, bare: cpuAll.bare },

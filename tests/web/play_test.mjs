@@ -167,9 +167,11 @@ try {
   // Space drops a charge, which then sinks straight down.
   const before = charges(s).length;
   // Looked at until it shows, then until it has moved, so a loaded machine's slow frames pass.
-  await page.keyboard.press('Space');
+  // The keys steer nothing until the new ship is on the water, which may come after the tune
+  // is heard: the key is pressed again every tenth look until a charge shows.
   let a = [];
   for (let t = 0; t < 40 && a.length === 0; ++t) {
+    if (t % 10 === 0) await page.keyboard.press('Space');
     await sleep(50);
     a = charges(await pixels(page));
   }
