@@ -7,8 +7,10 @@ start_x() {  # start_x WORKDIR [WIDTHxHEIGHT]   (1024x768 unless given)
     rm -f "$WORK"/*.png "$WORK/display"
     # Xvfb picks a free display itself and writes its number when it is ready.
     # -noreset: a game that quits leaves the server up for the next one at once.
-    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" \
-        >"$WORK/xvfb.log" 2>&1 &
+    # XVFB_ARGS: more arguments, such as "-extension MIT-SHM" for a server that shares no memory.
+    # shellcheck disable=SC2086  # the arguments are words
+    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset ${XVFB_ARGS:-} \
+        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do [[ -s $WORK/display ]] && break; sleep 0.1; done
     [[ -s $WORK/display ]] || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
