@@ -495,10 +495,11 @@ void SdlHost::PresentOnX(const std::uint32_t* pixels, const Size& size, const Si
     }
     const Size big{drawn.w * s, drawn.h * s};
     std::vector<std::uint8_t> row;
+    // Enlarged, the window's pixels are drawn where the server reads them; new memory is
+    // filled whole first. At scale 1 a frame's rectangles are a few kB, a request costs the
+    // server's wake-up rather than its bytes, and a copy of the window would only take memory.
     bool fresh = false;
-    if (std::uint32_t* shared = xout_->Shared(big.w, big.h, fresh)) {
-        // The window's pixels are drawn where the server reads them; new memory is filled
-        // whole first.
+    if (std::uint32_t* shared = s > 1 ? xout_->Shared(big.w, big.h, fresh) : nullptr) {
         const SDL_Rect all{0, 0, drawn.w, drawn.h};
         for (const SDL_Rect& r : fresh ? std::span(&all, 1) : std::span(rects))
             CopyScaled(pixels, size.w, r, s, reinterpret_cast<std::uint8_t*>(shared), big.w * 4,

@@ -75,6 +75,21 @@ open_table() {  # open_table FILE: a high-score table that any score enters (its
         'Ada' 'Bo' 'Cy' 'Di' 'Ed' 'Flo' 'Gus' 'Hal' 'Ivy' 'Jo' >"$1"
 }
 
+# expect_frame_memory WHAT SCALE: an enlarged frame lies in memory shared with a local server,
+# unless that is switched off or the server has none; at scale 1 the pixels travel inside the
+# requests. (SDL's own surface may use such memory too.)
+expect_frame_memory() {
+    [[ ${VOSTREL_SDL_SURFACE:-} == 1 ]] && return 0
+    local shared server
+    shared=$(grep -c SYSV "/proc/$GAME_PID/maps" || true)
+    server=$(xdpyinfo -queryExtensions | grep -c MIT-SHM || true)
+    if (($2 > 1)) && [[ ${VOSTREL_X_SHM:-} != 0 && $server != 0 ]]; then
+        expect "$1 frames through memory shared with the server" test "$shared" -eq 1
+    else
+        expect "$1 frames inside the requests, no shared memory" test "$shared" -eq 0
+    fi
+}
+
 FAILS=0
 expect() {  # expect WHAT COMMAND...
     if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi

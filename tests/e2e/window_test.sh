@@ -8,15 +8,7 @@ start_x "$2"
 start_game "$1"
 
 shot first
-# On a local server the frames lie in memory shared with it, unless that is switched off or
-# the server has no such memory (SDL's own surface may use it too).
-shared=$(grep -c SYSV "/proc/$GAME_PID/maps" || true)
-server_shares=$(xdpyinfo -queryExtensions | grep -c MIT-SHM || true)
-if [[ ${VOSTREL_X_SHM:-} == 0 || $server_shares == 0 ]]; then
-    expect "frames inside the requests, no shared memory" test "$shared" -eq 0
-elif [[ ${VOSTREL_SDL_SURFACE:-} != 1 ]]; then
-    expect "frames through memory shared with the server" test "$shared" -eq 1
-fi
+expect_frame_memory window 1
 expect_pixel first 40 400 0,0,0 "black around the game screen"
 expect_pixel first 600 10 192,192,192 "menu bar"
 expect_pixel first 200 450 0,0,128 "navy water"
