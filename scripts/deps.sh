@@ -11,7 +11,7 @@ PLAY=(
 TEST=(
   git libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev libxrandr-dev
+  xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev libxext-dev libxrandr-dev
   x11-xserver-utils wmctrl openbox xfwm4 icewm mutter kwin-x11 dbus-daemon valgrind
   dpkg-dev debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db
   emscripten node-acorn nodejs chromium woff2 fonttools

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -268,7 +269,8 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
     if (!x_ && SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
         x_ = XEventWait::For(window_);
         // VOSTREL_SDL_SURFACE=1 draws through SDL's window surface here too, as on a display
-        // without a 32-bit visual: the tests run that path with it.
+        // without a 32-bit visual (and VOSTREL_X_SHM=0 without shared memory, as on a remote
+        // display): the tests run those paths with them.
         const char* surface = std::getenv("VOSTREL_SDL_SURFACE");
         if (!surface || std::strcmp(surface, "1") != 0) xout_ = XFrameOut::For(window_);
 #if defined(__linux__)
@@ -491,22 +493,32 @@ void SdlHost::PresentOnX(const std::uint32_t* pixels, const Size& size, const Si
         if (drawn.h * s < surfaceSize_.h)
             black.push_back({0, drawn.h * s, drawn.w * s, surfaceSize_.h - drawn.h * s});
     }
-    if (s == 1) {
-        xout_->Put(pixels, size.w, size.h, out, black);
-        x_->Flush();
-        return;
-    }
-    // Enlarged: the window's pixels are made here first.
     const Size big{drawn.w * s, drawn.h * s};
-    if (scaledSize_.w != big.w || scaledSize_.h != big.h) {
-        scaled_.assign(static_cast<std::size_t>(big.w) * big.h, 0);
-        scaledSize_ = big;
-    }
     std::vector<std::uint8_t> row;
-    for (const SDL_Rect& r : rects)
-        CopyScaled(pixels, size.w, r, s, reinterpret_cast<std::uint8_t*>(scaled_.data()), big.w * 4,
-                   SDL_PIXELFORMAT_RGB888, 4, row);
-    xout_->Put(scaled_.data(), big.w, big.h, out, black);
+    // Enlarged, the window's pixels are drawn where the server reads them; new memory is
+    // filled whole first. At scale 1 a frame's rectangles are a few kB, a request costs the
+    // server's wake-up rather than its bytes, and a copy of the window would only take memory.
+    bool fresh = false;
+    if (std::uint32_t* shared = s > 1 ? xout_->Shared(big.w, big.h, fresh) : nullptr) {
+        const SDL_Rect all{0, 0, drawn.w, drawn.h};
+        for (const SDL_Rect& r : fresh ? std::span(&all, 1) : std::span(rects))
+            CopyScaled(pixels, size.w, r, s, reinterpret_cast<std::uint8_t*>(shared), big.w * 4,
+                       SDL_PIXELFORMAT_RGB888, 4, row);
+        if (fresh) out.assign(1, {0, 0, big.w, big.h});
+        xout_->Put(shared, big.w, big.h, out, black);
+    } else if (s == 1) {
+        xout_->Put(pixels, size.w, size.h, out, black);
+    } else {
+        // Enlarged: the window's pixels are made here first.
+        if (scaledSize_.w != big.w || scaledSize_.h != big.h) {
+            scaled_.assign(static_cast<std::size_t>(big.w) * big.h, 0);
+            scaledSize_ = big;
+        }
+        for (const SDL_Rect& r : rects)
+            CopyScaled(pixels, size.w, r, s, reinterpret_cast<std::uint8_t*>(scaled_.data()),
+                       big.w * 4, SDL_PIXELFORMAT_RGB888, 4, row);
+        xout_->Put(scaled_.data(), big.w, big.h, out, black);
+    }
     x_->Flush();
 }
 

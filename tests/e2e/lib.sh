@@ -7,8 +7,10 @@ start_x() {  # start_x WORKDIR [WIDTHxHEIGHT]   (1024x768 unless given)
     rm -f "$WORK"/*.png "$WORK/display"
     # Xvfb picks a free display itself and writes its number when it is ready.
     # -noreset: a game that quits leaves the server up for the next one at once.
-    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" \
-        >"$WORK/xvfb.log" 2>&1 &
+    # XVFB_ARGS: more arguments, such as "-extension MIT-SHM" for a server that shares no memory.
+    # shellcheck disable=SC2086  # the arguments are words
+    Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp -noreset ${XVFB_ARGS:-} \
+        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do [[ -s $WORK/display ]] && break; sleep 0.1; done
     [[ -s $WORK/display ]] || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
@@ -71,6 +73,21 @@ open_table() {  # open_table FILE: a high-score table that any score enters (its
     # the lowest there is)
     printf '%s\r\n' 9000 8000 7000 6000 5000 4000 3000 2000 1000 -2147483648 \
         'Ada' 'Bo' 'Cy' 'Di' 'Ed' 'Flo' 'Gus' 'Hal' 'Ivy' 'Jo' >"$1"
+}
+
+# expect_frame_memory WHAT SCALE: an enlarged frame lies in memory shared with a local server,
+# unless that is switched off or the server has none; at scale 1 the pixels travel inside the
+# requests. (SDL's own surface may use such memory too.)
+expect_frame_memory() {
+    [[ ${VOSTREL_SDL_SURFACE:-} == 1 ]] && return 0
+    local shared server
+    shared=$(grep -c SYSV "/proc/$GAME_PID/maps" || true)
+    server=$(xdpyinfo -queryExtensions | grep -c MIT-SHM || true)
+    if (($2 > 1)) && [[ ${VOSTREL_X_SHM:-} != 0 && $server != 0 ]]; then
+        expect "$1 frames through memory shared with the server" test "$shared" -eq 1
+    else
+        expect "$1 frames inside the requests, no shared memory" test "$shared" -eq 0
+    fi
 }
 
 FAILS=0

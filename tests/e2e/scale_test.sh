@@ -29,6 +29,7 @@ for case in "${CASES[@]}"; do
   echo "-- $name: scale $s, form ${FW}x${FH}"
 
   shot first
+  expect_frame_memory "$name" "$s"
   expect_pixel first $(at $((GX - 72)) $((GY + 275))) 0,0,0 "$name black around the game screen"
   expect_pixel first $(at $((FW - 100)) 10) 192,192,192 "$name menu bar"
   expect_pixel first $(at $((GX + 88)) $((GY + 325))) 0,0,128 "$name navy water"

@@ -8,6 +8,7 @@ start_x "$2"
 start_game "$1"
 
 shot first
+expect_frame_memory window 1
 expect_pixel first 40 400 0,0,0 "black around the game screen"
 expect_pixel first 600 10 192,192,192 "menu bar"
 expect_pixel first 200 450 0,0,128 "navy water"
