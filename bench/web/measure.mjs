@@ -113,10 +113,8 @@ try {
   bare.close();
 }
 
-const ratio = (a, b) => {
-  const r = mmm(a).map((v, i) => v / mmm(b)[i]);
-  return r.map((v) => v.toFixed(2) + 'x').join(' / ');
-};
+// Pair by pair, as the runs took turns, then the least, the median and the most of them.
+const ratio = (a, b) => mmm(a.map((v, i) => v / b[i])).map((v) => v.toFixed(2) + 'x').join(' / ');
 const aheadMs = ahead.map((frames) => (1000 * frames) / 44100);
 const rows = [
   ['page folder (files, plain / gzipped; fonts)', `${size.files} files, ${size.bytes.toLocaleString('en')} / ${size.gzipped.toLocaleString('en')} bytes; fonts ${size.fonts.toLocaleString('en')}`, '—', '—', 'fonts < 100 KB', size.fonts < 100000],

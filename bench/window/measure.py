@@ -96,13 +96,21 @@ class XServer:
             # Its own process group: the manager and what it started end together.
             self.wm = subprocess.Popen(cmd, env=self.env, stdout=self.log,
                                        stderr=subprocess.STDOUT, start_new_session=True)
-            for _ in range(200):
+            # A busy machine can keep a manager from its screen for seconds; one that ended
+            # says why in the log.
+            deadline = time.monotonic() + 30
+            while True:
                 r = subprocess.run(["wmctrl", "-m"], env=self.env, capture_output=True, text=True)
                 if f"Name: {name}" in r.stdout:
                     break
+                ended = self.wm.poll()
+                if ended is not None or time.monotonic() > deadline:
+                    self.log.flush()
+                    with open(self.log.name) as f:
+                        tail = "".join(f.readlines()[-5:])
+                    how = f"ended with {ended}" if ended is not None else "not there after 30 s"
+                    raise SystemExit(f"{self.manager} did not take the screen ({how}):\n{tail}")
                 time.sleep(0.05)
-            else:
-                raise SystemExit(f"{self.manager} did not take the screen")
             time.sleep(0.5)  # past its own start-up
         return self
 
