@@ -564,35 +564,19 @@
     };
   }
 
-  // The stored high scores, read from the page's head, fill the folder before the game's code
-  // is even instantiated.
+  // The stored high scores are read while the game's code is still being compiled.
   Module.preInit = Module.preInit || [];
   Module.preInit.push(guarded(() => {
     if (!startable) return;
     FS.mkdir(SCORES_DIR);
     FS.mount(IDBFS, {}, SCORES_DIR);
     addRunDependency('vostrel-scores');
-    const loaded = (err) => {
+    FS.syncfs(true, (err) => {
       if (err) console.warn('vostrel: no stored high scores:', err);
       FS.chdir(SCORES_DIR);
       watchFolder();
       mark('scores');
       removeRunDependency('vostrel-scores');
-    };
-    (window.vostrelScores || Promise.resolve(null)).then((stored) => {
-      // What index.html read is what the file system's own loading would have put in the
-      // empty folder: every stored entry, parents first. Anything else, and it loads them.
-      if (!stored || stored.db.version !== IDBFS.DB_VERSION || IDBFS.DB_STORE_NAME !== 'FILE_DATA') {
-        if (stored) stored.db.close();
-        FS.syncfs(true, loaded);
-        return;
-      }
-      IDBFS.dbs[SCORES_DIR] = stored.db;
-      const order = stored.paths.map((path, i) => [String(path), stored.entries[i]]);
-      order.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
-      let failure = null;
-      for (const e of order) IDBFS.storeLocalEntry(e[0], e[1], (err) => (failure = failure || err));
-      loaded(failure);
     });
     addRunDependency('vostrel-fonts');
     facesLoaded.then(() => {
