@@ -8,57 +8,11 @@
 #include "sound/KitSnd.h"
 #include "sound/kitslib.h"
 
-TForm1::TForm1(ui::Application& app) : ui::Form(app) { RegisterMethods(); }
+TForm1::TForm1(ui::Application& app) : TForm1Base(app) {}
 
 // The components go while the form is still whole, so that nothing they do on their way out
 // can reach a handler of a half-destroyed form.
 TForm1::~TForm1() { DestroyComponents(); }
-
-namespace {
-
-// A handler of each kind, as the form's table holds it: the compiler picks the kind from the
-// handler's own parameters.
-ui::Form::Method Handler(TForm1* form, void (TForm1::*handler)(ui::Component*)) {
-    return ui::NotifyEvent([form, handler](ui::Component* sender) { (form->*handler)(sender); });
-}
-ui::Form::Method Handler(TForm1* form,
-                         void (TForm1::*handler)(ui::Component*, std::uint16_t&, unsigned)) {
-    return ui::KeyEvent([form, handler](ui::Component* sender, std::uint16_t& key, unsigned shift) {
-        (form->*handler)(sender, key, shift);
-    });
-}
-ui::Form::Method Handler(TForm1* form,
-                         void (TForm1::*handler)(ui::Component*, int, unsigned, int, int)) {
-    return ui::MouseEvent(
-        [form, handler](ui::Component* sender, int button, unsigned shift, int x, int y) {
-            (form->*handler)(sender, button, shift, x, y);
-        });
-}
-
-template <class T>
-void Bind(const TForm1& form, T*& slot, const char* name, const char* className) {
-    ui::Component* found = form.FindComponent(name);
-    if (!found) throw rtl::Exception(std::string("Form1 has no component ") + name);
-    slot = dynamic_cast<T*>(found);
-    if (!slot) {
-        throw rtl::Exception(std::string("Component ") + name + " of Form1 is a " +
-                             found->ClassName() + ", not a " + className);
-    }
-}
-
-}  // namespace
-
-void TForm1::RegisterMethods() {
-#define VOSTREL_METHOD(name) RegisterMethod(#name, Handler(this, &TForm1::name));
-    VOSTREL_FORM1_METHODS(VOSTREL_METHOD)
-#undef VOSTREL_METHOD
-}
-
-void TForm1::BindComponents() {
-#define VOSTREL_BIND(type, name) Bind<type>(*this, name, #name, #type);
-    VOSTREL_FORM1_COMPONENTS(VOSTREL_BIND)
-#undef VOSTREL_BIND
-}
 
 TKitSoundBuffer& TForm1::Sound(GameSound s) { return KitAudio1->Sound(static_cast<int>(s)); }
 

@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-#include "game/Form1_names.h"
+#include "game/form1_base.h"
 #include "game/random.h"
 #include "game/sounds.h"
 #include "platform/ui/application.h"
@@ -61,24 +61,17 @@ struct GameState {
     RandomSource Random;  // NextRandom's state
 };
 
-class TForm1 : public ui::Form {
+// The members of every component and the handlers' declarations come from the description
+// (form1_base.h); BindComponents binds the members once the description is read.
+class TForm1 : public TForm1Base {
   public:
     explicit TForm1(ui::Application& app);
     ~TForm1() override;
-    const char* ClassName() const override { return "TForm1"; }
-
-    // Binds the component pointers below to the components read from the description.
-    void BindComponents();
 
     GameState G;
     std::uint32_t NextRandom(std::uint32_t n) { return G.Random.Next(n); }
     // A game runs from New until its last ship is lost: a ship is left.
     bool GameRunning() const { return G.Lives >= 1; }
-
-    // --- the scene: every component of the description, owned by the form, bound by name ---
-#define VOSTREL_MEMBER(type, name) type* name{};
-    VOSTREL_FORM1_COMPONENTS(VOSTREL_MEMBER)
-#undef VOSTREL_MEMBER
 
     // The charge and mine slots by index, for the loops of the handlers.
     std::array<ui::Image*, 5> Charges() const { return {Bomb1, Bomb2, Bomb3, Bomb4, Bomb5}; }
@@ -97,54 +90,53 @@ class TForm1 : public ui::Form {
     void DropCharge(int top);
 
     // --- event handlers (flow.cpp) ---
-    void FormCreate(ui::Component* Sender);
-    void FormActivate(ui::Component* Sender);
-    void FormResize(ui::Component* Sender);
-    void FormKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned Shift);
-    void New1Click(ui::Component* Sender);
-    void Continue1Click(ui::Component* Sender);
-    void Game1Click(ui::Component* Sender);
-    void OKClick(ui::Component* Sender);
-    void OK2Click(ui::Component* Sender);
-    void Help1Click(ui::Component* Sender);
-    void About1Click(ui::Component* Sender);
-    void Quit1Click(ui::Component* Sender);
-    void TimerDodTimer(ui::Component* Sender);
+    void FormCreate(ui::Component* Sender) override;
+    void FormActivate(ui::Component* Sender) override;
+    void FormResize(ui::Component* Sender) override;
+    void FormKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned Shift) override;
+    void New1Click(ui::Component* Sender) override;
+    void Continue1Click(ui::Component* Sender) override;
+    void Game1Click(ui::Component* Sender) override;
+    void OKClick(ui::Component* Sender) override;
+    void OK2Click(ui::Component* Sender) override;
+    void Help1Click(ui::Component* Sender) override;
+    void About1Click(ui::Component* Sender) override;
+    void Quit1Click(ui::Component* Sender) override;
+    void TimerDodTimer(ui::Component* Sender) override;
 
     // --- ship.cpp ---
-    void TimerBoatTimer(ui::Component* Sender);
+    void TimerBoatTimer(ui::Component* Sender) override;
     void BoatKeyActions(std::uint16_t Key);  // the action steps of FormKeyUp
-    void PanelWaterClick(ui::Component* Sender);
-    void Image1Click(ui::Component* Sender);
-    void SubClick(ui::Component* Sender);
-    void Sub2Click(ui::Component* Sender);
+    void PanelWaterClick(ui::Component* Sender) override;
+    void Image1Click(ui::Component* Sender) override;
+    void SubClick(ui::Component* Sender) override;
+    void Sub2Click(ui::Component* Sender) override;
 
     // --- subs.cpp ---
-    void TimerSubTimer(ui::Component* Sender);
+    void TimerSubTimer(ui::Component* Sender) override;
 
     // --- sky.cpp ---
-    void TimerWaveTimer(ui::Component* Sender);
-    void TimerPlaneTimer(ui::Component* Sender);
-    void PlaneClick(ui::Component* Sender);
-    void ManClick(ui::Component* Sender);
-    void Image2Click(ui::Component* Sender);
-    void IslandClick(ui::Component* Sender);
-    void CloudMouseDown(ui::Component* Sender, int Button, unsigned Shift, int X, int Y);
-    void PanelSkyClick(ui::Component* Sender);
-    void Panel7Click(ui::Component* Sender);
+    void TimerWaveTimer(ui::Component* Sender) override;
+    void TimerPlaneTimer(ui::Component* Sender) override;
+    void PlaneClick(ui::Component* Sender) override;
+    void ManClick(ui::Component* Sender) override;
+    void Image2Click(ui::Component* Sender) override;
+    void IslandClick(ui::Component* Sender) override;
+    void CloudMouseDown(ui::Component* Sender, int Button, unsigned Shift, int X, int Y) override;
+    void PanelSkyClick(ui::Component* Sender) override;
+    void Panel7Click(ui::Component* Sender) override;
 
     // --- scores.cpp ---
     // Loads the high-score table into Table() and HighList (start-up). A bad value line
     // throws rtl::EConvertError after HighList shows what was loaded (ten empty lines).
     void LoadHighScoreTable();
-    void HighScore1Click(ui::Component* Sender);
-    void HighTextKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned Shift);
-    void HighTextExit(ui::Component* Sender);
+    void HighScore1Click(ui::Component* Sender) override;
+    void HighTextKeyUp(ui::Component* Sender, std::uint16_t& Key, unsigned Shift) override;
+    void HighTextExit(ui::Component* Sender) override;
 
     HighScoreTable& Table() { return table_; }
 
   private:
-    void RegisterMethods();
     // The last ship is lost (TimerDodTimer); opens the name entry for a high enough score.
     void GameOver();
     void OpenNameEntry();

@@ -7,13 +7,13 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
 #include "platform/ui/form_reader.h"
-#include "sound/KitSnd.h"
-#include "sound/kitslib.h"
+#include "sound/form_classes.h"
 
 void RegisterForm1Classes(ui::ClassRegistry& registry) {
     ui::RegisterStandardClasses(registry);
-    registry.Register<TKitAudio>("TKitAudio");
-    registry.Register<TKitSoundLib>("TKitSoundLib");
+#define VOSTREL_REGISTER(name, type) registry.Register<type>(#name);
+    VOSTREL_SOUND_FORM_CLASSES(VOSTREL_REGISTER)
+#undef VOSTREL_REGISTER
 }
 
 void LoadForm1(TForm1& form) {

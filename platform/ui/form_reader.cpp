@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/form_classes.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/reader/dfm_parser.h"
 #include "platform/ui/timer.h"
@@ -233,15 +234,9 @@ const ClassRegistry::Factory* ClassRegistry::Find(std::string_view className) co
 }
 
 void RegisterStandardClasses(ClassRegistry& registry) {
-    registry.Register<Image>("TImage");
-    registry.Register<Label>("TLabel");
-    registry.Register<Panel>("TPanel");
-    registry.Register<Button>("TButton");
-    registry.Register<ListBox>("TListBox");
-    registry.Register<Edit>("TEdit");
-    registry.Register<Timer>("TTimer");
-    registry.Register<MainMenu>("TMainMenu");
-    registry.Register<MenuItem>("TMenuItem");
+#define VOSTREL_REGISTER(name, type) registry.Register<type>(#name);
+    VOSTREL_UI_FORM_CLASSES(VOSTREL_REGISTER)
+#undef VOSTREL_REGISTER
 }
 
 void ReadForm(Form& root, std::string_view text, const ClassRegistry& registry) {

@@ -31,8 +31,7 @@ class ClassRegistry {
     std::map<std::string, Factory> factories_;  // by lower-case name
 };
 
-// Registers the platform's own classes: TImage, TLabel, TPanel, TButton, TListBox, TEdit,
-// TTimer, TMainMenu and TMenuItem.
+// Registers the platform's own classes, those of platform/ui/form_classes.h.
 void RegisterStandardClasses(ClassRegistry& registry);
 
 // Reads a description into an existing root form, whose class name must be the root object's.

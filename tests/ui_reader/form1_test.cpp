@@ -16,8 +16,10 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/stream.h"
+#include "platform/ui/form_classes.h"
 #include "platform/ui/form_reader.h"
 #include "sound/KitSnd.h"
+#include "sound/form_classes.h"
 #include "sound/kitslib.h"
 #include "tests/support/bmp.h"
 
@@ -565,6 +567,26 @@ TEST_F(Form1Test, NamesTheLibraryAndItsPropertyWhenTheBankIsShort) {
         EXPECT_EQ(e.Message(),
                   "Error reading KitSoundLib1.Sounds.Sounds (line 3): Stream read error");
     }
+}
+
+template <class T>
+void ExpectMadeUnderItsName(const ui::ClassRegistry& registry, const char* name,
+                            ui::Component* owner) {
+    const ui::ClassRegistry::Factory* make = registry.Find(name);
+    ASSERT_NE(make, nullptr) << name;
+    std::unique_ptr<ui::Component> made = (*make)(owner);
+    EXPECT_STREQ(made->ClassName(), name);
+    EXPECT_NE(dynamic_cast<T*>(made.get()), nullptr) << name;
+}
+
+// A class's name stands in its table and in its own ClassName: they must agree.
+TEST_F(Form1Test, MakesEveryClassOfTheTablesOfTheTypeAndNameTheTableGivesIt) {
+    ui::ClassRegistry registry;
+    RegisterForm1Classes(registry);
+#define VOSTREL_ROW(name, type) ExpectMadeUnderItsName<type>(registry, #name, form.get());
+    VOSTREL_UI_FORM_CLASSES(VOSTREL_ROW)
+    VOSTREL_SOUND_FORM_CLASSES(VOSTREL_ROW)
+#undef VOSTREL_ROW
 }
 
 // The game decodes its pictures with the plain reader: every picture it holds must give the

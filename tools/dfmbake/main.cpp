@@ -2,17 +2,22 @@
 //   vostrel-dfmbake IN OUT name=path ...
 //     bakes binary files in: each "{@name}" placeholder line of IN gets the bytes of the file
 //     given for name.
-//   vostrel-dfmbake --names IN OUT TClass=type ...
-//     writes the header of the form's names (tools/dfmbake/names.h) for the classes given.
+//   vostrel-dfmbake --base IN OUT TABLE ...
+//     writes the base class of the form's class (tools/dfmbake/form_base.h), with the types of
+//     the class tables given; the paths are written into it as given, from the top of the tree.
+//     OUT is left alone when it already reads so.
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/dfmbake/bake.h"
-#include "tools/dfmbake/names.h"
+#include "tools/dfmbake/form_base.h"
 
 namespace {
 
@@ -30,6 +35,14 @@ bool Pairs(int argc, char** argv, int first, std::map<std::string, std::string>&
     return true;
 }
 
+std::optional<std::string> Read(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 bool Write(const char* path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -40,32 +53,19 @@ bool Write(const char* path, const std::string& text) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const bool names = argc > 1 && std::string(argv[1]) == "--names";
-    const int in = names ? 2 : 1;
-    if (argc < in + 2) {
-        std::cerr << "usage: vostrel-dfmbake IN OUT name=path ...\n"
-                     "       vostrel-dfmbake --names IN OUT TClass=type ...\n";
-        return 2;
-    }
-    std::map<std::string, std::string> pairs;
-    if (!Pairs(argc, argv, in + 2, pairs)) return 2;
-    std::ifstream input(argv[in], std::ios::binary);
-    if (!input) {
-        std::cerr << "vostrel-dfmbake: cannot read " << argv[in] << "\n";
+// IN OUT name=path ...: the description with the files baked in.
+int BakeFiles(int argc, char** argv) {
+    std::map<std::string, std::string> files;
+    if (!Pairs(argc, argv, 3, files)) return 2;
+    std::optional<std::string> text = Read(argv[1]);
+    if (!text) {
+        std::cerr << "vostrel-dfmbake: cannot read " << argv[1] << "\n";
         return 1;
     }
-    std::stringstream text;
-    text << input.rdbuf();
-
     std::string failure;
-    auto files = [&](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
-        // The names do not depend on what is baked in.
-        if (names) return std::vector<std::uint8_t>{};
-        auto it = pairs.find(name);
-        if (it == pairs.end()) return std::nullopt;
+    auto source = [&](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+        auto it = files.find(name);
+        if (it == files.end()) return std::nullopt;
         std::ifstream f(it->second, std::ios::binary);
         if (!f) {
             failure = "cannot read " + it->second;
@@ -75,12 +75,57 @@ int main(int argc, char** argv) {
     };
     std::string out;
     try {
-        out = dfmbake::Bake(text.str(), files);
-        if (names) out = dfmbake::FormNames(ui::ParseDfm(out), pairs);
+        out = dfmbake::Bake(*text, source);
     } catch (const std::exception& e) {
-        std::cerr << "vostrel-dfmbake: " << argv[in] << ", "
+        std::cerr << "vostrel-dfmbake: " << argv[1] << ", "
                   << (failure.empty() ? e.what() : failure) << "\n";
         return 1;
     }
-    return Write(argv[in + 1], out) ? 0 : 1;
+    return Write(argv[2], out) ? 0 : 1;
+}
+
+// --base: the form class's base from the description and the class tables.
+int WriteBase(int argc, char** argv) {
+    const char* in = argv[2];
+    const char* out = argv[3];
+    dfmbake::ClassTypes types;
+    dfmbake::BaseSources sources{in, {}};
+    for (int i = 4; i < argc; ++i) {
+        std::optional<std::string> table = Read(argv[i]);
+        if (!table) {
+            std::cerr << "vostrel-dfmbake: cannot read " << argv[i] << "\n";
+            return 1;
+        }
+        dfmbake::ReadClassTable(*table, types);
+        sources.tables.push_back(argv[i]);
+    }
+    std::optional<std::string> description = Read(in);
+    if (!description) {
+        std::cerr << "vostrel-dfmbake: cannot read " << in << "\n";
+        return 1;
+    }
+    std::string text;
+    try {
+        // The placeholders are baked empty: the names do not depend on what is baked in.
+        auto empty = [](const std::string&) { return std::vector<std::uint8_t>{}; };
+        text = dfmbake::FormBase(ui::ParseDfm(dfmbake::Bake(*description, empty)), types, sources);
+    } catch (const std::exception& e) {
+        std::cerr << "vostrel-dfmbake: " << in << ", " << e.what() << "\n";
+        return 1;
+    }
+    if (Read(out) == text) return 0;
+    return Write(out, text) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--base") {
+        if (argc >= 5) return WriteBase(argc, argv);
+    } else if (argc >= 3) {
+        return BakeFiles(argc, argv);
+    }
+    std::cerr << "usage: vostrel-dfmbake IN OUT name=path ...\n"
+                 "       vostrel-dfmbake --base IN OUT TABLE ...\n";
+    return 2;
 }
