@@ -80,98 +80,124 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type,
                      crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-}  // namespace
-
-Pixmap Parse(std::string_view text, const std::string& file) {
-    auto lines = SplitLines(text);
-    Pixmap map;
-    std::array<int, 256> legend;
-    legend.fill(-1);
-    std::size_t i = 0;
-    auto fail = [&](int line, const std::string& message) -> FormatError {
-        return FormatError(file, line, message);
-    };
-    auto skipComments = [&] {
-        while (i < lines.size() && (IsBlank(lines[i].text) || lines[i].text.front() == '#')) ++i;
-    };
-    const int lastLine = lines.empty() ? 1 : lines.back().number;
-
-    skipComments();
-    if (i == lines.size()) throw fail(lastLine, "missing header \"pixmap W H BITS\"");
-    {
-        const Line& header = lines[i++];
-        auto words = Words(header.text);
-        if (words.size() != 4 || words[0] != "pixmap")
-            throw fail(header.number, "expected header \"pixmap W H BITS\"");
-        if (!ParseInt(words[1], map.width) || map.width < 1 || map.width > kMaxSide)
-            throw fail(header.number, "width must be a number from 1 to 16384");
-        if (!ParseInt(words[2], map.height) || map.height < 1 || map.height > kMaxSide)
-            throw fail(header.number, "height must be a number from 1 to 16384");
-        if (!ParseInt(words[3], map.bits) ||
-            (map.bits != 1 && map.bits != 4 && map.bits != 8 && map.bits != 24))
-            throw fail(header.number, "bits per pixel must be 1, 4, 8 or 24");
+// The text from the top: the header, the legend up to "---", the rows, then nothing but blank
+// lines.
+class Parser {
+  public:
+    Parser(std::string_view text, const std::string& file)
+        : lines_(SplitLines(text)),
+          file_(file),
+          lastLine_(lines_.empty() ? 1 : lines_.back().number) {
+        legend_.fill(-1);
     }
 
-    while (true) {
-        skipComments();
-        if (i == lines.size()) throw fail(lastLine, "missing \"---\" before the rows");
-        const Line& line = lines[i++];
+    Pixmap Parse() {
+        Header();
+        while (LegendLine()) continue;
+        if (map_.colors.empty()) throw Fail(lines_[i_ - 1].number, "the legend names no colour");
+        Rows();
+        for (; i_ < lines_.size(); ++i_) {
+            if (!IsBlank(lines_[i_].text)) {
+                throw Fail(lines_[i_].number,
+                           "more rows than the " + std::to_string(map_.height) + " in the header");
+            }
+        }
+        return std::move(map_);
+    }
+
+  private:
+    FormatError Fail(int line, const std::string& message) const {
+        return FormatError(file_, line, message);
+    }
+
+    void SkipComments() {
+        while (i_ < lines_.size() && (IsBlank(lines_[i_].text) || lines_[i_].text.front() == '#'))
+            ++i_;
+    }
+
+    void Header() {
+        SkipComments();
+        if (i_ == lines_.size()) throw Fail(lastLine_, "missing header \"pixmap W H BITS\"");
+        const Line& header = lines_[i_++];
+        auto words = Words(header.text);
+        if (words.size() != 4 || words[0] != "pixmap")
+            throw Fail(header.number, "expected header \"pixmap W H BITS\"");
+        if (!ParseInt(words[1], map_.width) || map_.width < 1 || map_.width > kMaxSide)
+            throw Fail(header.number, "width must be a number from 1 to 16384");
+        if (!ParseInt(words[2], map_.height) || map_.height < 1 || map_.height > kMaxSide)
+            throw Fail(header.number, "height must be a number from 1 to 16384");
+        if (!ParseInt(words[3], map_.bits) ||
+            (map_.bits != 1 && map_.bits != 4 && map_.bits != 8 && map_.bits != 24))
+            throw Fail(header.number, "bits per pixel must be 1, 4, 8 or 24");
+    }
+
+    // One "c RRGGBB" line of the legend; false at its "---".
+    bool LegendLine() {
+        SkipComments();
+        if (i_ == lines_.size()) throw Fail(lastLine_, "missing \"---\" before the rows");
+        const Line& line = lines_[i_++];
         std::string_view s = line.text;
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-        if (s == "---") break;
+        if (s == "---") return false;
         if (s.size() != 8 || s[1] != ' ')
-            throw fail(line.number, "expected a legend line \"c RRGGBB\" or \"---\"");
+            throw Fail(line.number, "expected a legend line \"c RRGGBB\" or \"---\"");
         char c = s[0];
         if (c < 0x21 || c > 0x7E)
-            throw fail(line.number, "legend character must be printable, got " + Quote(c));
+            throw Fail(line.number, "legend character must be printable, got " + Quote(c));
         std::uint32_t rgb = 0;
         auto hex = s.substr(2);
         auto [p, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), rgb, 16);
         if (ec != std::errc() || p != hex.data() + hex.size() || hex[0] == '+' || hex[0] == '-')
-            throw fail(line.number, "colour must be six hex digits RRGGBB");
-        auto& slot = legend[static_cast<unsigned char>(c)];
-        if (slot >= 0) throw fail(line.number, "legend character " + Quote(c) + " given twice");
-        if (map.bits < 24 && map.colors.size() == (std::size_t{1} << map.bits)) {
-            throw fail(line.number, "too many colours for " + std::to_string(map.bits) +
+            throw Fail(line.number, "colour must be six hex digits RRGGBB");
+        auto& slot = legend_[static_cast<unsigned char>(c)];
+        if (slot >= 0) throw Fail(line.number, "legend character " + Quote(c) + " given twice");
+        if (map_.bits < 24 && map_.colors.size() == (std::size_t{1} << map_.bits)) {
+            throw Fail(line.number, "too many colours for " + std::to_string(map_.bits) +
                                         " bits per pixel (at most " +
-                                        std::to_string(1 << map.bits) + ")");
+                                        std::to_string(1 << map_.bits) + ")");
         }
-        slot = static_cast<int>(map.colors.size());
-        map.colors.push_back(rgb);
+        slot = static_cast<int>(map_.colors.size());
+        map_.colors.push_back(rgb);
+        return true;
     }
-    if (map.colors.empty()) throw fail(lines[i - 1].number, "the legend names no colour");
 
-    map.indices.reserve(static_cast<std::size_t>(map.width) * map.height);
-    for (int row = 0; row < map.height; ++row, ++i) {
-        if (i == lines.size()) {
-            throw fail(lastLine, "expected " + std::to_string(map.height) + " rows, found " +
-                                     std::to_string(row));
-        }
-        const Line& line = lines[i];
-        if (line.text.size() != static_cast<std::size_t>(map.width)) {
-            throw fail(line.number, "row " + std::to_string(row + 1) + " has " +
-                                        std::to_string(line.text.size()) +
-                                        " characters, expected " + std::to_string(map.width));
-        }
-        for (int x = 0; x < map.width; ++x) {
-            char c = line.text[x];
-            int index = legend[static_cast<unsigned char>(c)];
-            if (index < 0) {
-                throw fail(line.number, "unknown colour character " + Quote(c) + " in row " +
-                                            std::to_string(row + 1) + ", column " +
-                                            std::to_string(x + 1));
+    void Rows() {
+        map_.indices.reserve(static_cast<std::size_t>(map_.width) * map_.height);
+        for (int row = 0; row < map_.height; ++row, ++i_) {
+            if (i_ == lines_.size()) {
+                throw Fail(lastLine_, "expected " + std::to_string(map_.height) + " rows, found " +
+                                          std::to_string(row));
             }
-            map.indices.push_back(static_cast<std::uint8_t>(index));
+            const Line& line = lines_[i_];
+            if (line.text.size() != static_cast<std::size_t>(map_.width)) {
+                throw Fail(line.number, "row " + std::to_string(row + 1) + " has " +
+                                            std::to_string(line.text.size()) +
+                                            " characters, expected " + std::to_string(map_.width));
+            }
+            for (int x = 0; x < map_.width; ++x) {
+                char c = line.text[x];
+                int index = legend_[static_cast<unsigned char>(c)];
+                if (index < 0) {
+                    throw Fail(line.number, "unknown colour character " + Quote(c) + " in row " +
+                                                std::to_string(row + 1) + ", column " +
+                                                std::to_string(x + 1));
+                }
+                map_.indices.push_back(static_cast<std::uint8_t>(index));
+            }
         }
     }
-    for (; i < lines.size(); ++i) {
-        if (!IsBlank(lines[i].text)) {
-            throw fail(lines[i].number,
-                       "more rows than the " + std::to_string(map.height) + " in the header");
-        }
-    }
-    return map;
-}
+
+    const std::vector<Line> lines_;
+    const std::string& file_;
+    const int lastLine_;
+    std::size_t i_ = 0;  // the next line to read
+    Pixmap map_;
+    std::array<int, 256> legend_;  // the colour index of each character, -1 for none
+};
+
+}  // namespace
+
+Pixmap Parse(std::string_view text, const std::string& file) { return Parser(text, file).Parse(); }
 
 std::vector<std::uint8_t> EncodeBmp(const Pixmap& map) {
     std::vector<std::uint32_t> values(map.indices.size());
