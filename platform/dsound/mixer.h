@@ -18,7 +18,6 @@ class MixSamples {
     // Converts all of data, the first time only: a sound becomes samples when it first plays,
     // not while the game starts (most sounds are heard long after, some never).
     void Prepare(const std::uint8_t* data);
-    bool Prepared() const { return prepared_; }
     // Converts again the samples that bytes [from, from + bytes) of data touch, once prepared.
     void Convert(const std::uint8_t* data, std::size_t from, std::size_t bytes);
 
