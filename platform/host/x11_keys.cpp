@@ -1,6 +1,8 @@
 #include "platform/host/x11_keys.h"
 
 #include <SDL_syswm.h>
+
+#include "platform/rtl/code_page.h"
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 #include <X11/Xutil.h>
 #endif
@@ -8,30 +10,6 @@
 namespace host {
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
-namespace {
-
-std::string Utf8(unsigned long c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-}  // namespace
-
 void WatchXKeyPresses() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && SDL_strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -48,8 +26,9 @@ std::optional<std::string> XKeyPressText(const SDL_Event& e) {
     char bytes[8];
     XLookupString(&x.xkey, bytes, sizeof bytes, &sym, nullptr);
     // Latin-1 keysyms are their own code points; the others carry theirs above 0x1000000.
-    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return Utf8(sym);
-    if (sym >= 0x1000100 && sym <= 0x110FFFF) return Utf8(sym - 0x1000000);
+    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF))
+        return rtl::CodePointToUtf8(sym);
+    if (sym >= 0x1000100 && sym <= 0x110FFFF) return rtl::CodePointToUtf8(sym - 0x1000000);
     return std::string();
 }
 

@@ -28,6 +28,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 }  // namespace
 
+std::string CodePointToUtf8(char32_t c) {
+    std::string out;
+    AppendUtf8(out, c);
+    return out;
+}
+
 std::string Cp1252ToUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());
