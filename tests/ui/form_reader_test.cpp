@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui_reader/reader_fixture.h"
+#include "tests/ui/form_reader_fixture.h"
 
 namespace reader_test {
 namespace {

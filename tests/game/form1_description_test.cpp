@@ -1,7 +1,5 @@
 // The game's own form description, baked and embedded, read into a TForm1: every control in
 // its place as the scene is designed, with its look, its handler and the sound bank.
-#include "game/Form1.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "game/Form1.h"
 #include "platform/dsound/device.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/ttf_text_renderer.h"

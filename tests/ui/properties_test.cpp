@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/ui/graphics.h"
-#include "tests/ui_reader/reader_fixture.h"
+#include "tests/ui/form_reader_fixture.h"
 
 namespace reader_test {
 namespace {
