@@ -182,7 +182,8 @@ int main(int argc, char** argv) {
         ds::SetDeviceFactory(host::SdlAudioDevice());
         // The game's own pictures, read without SDL's surfaces: the same pixels for less work.
         if (!options.replay.empty())
-            replayHost = std::make_unique<ReplayHost>(*host, std::move(replay));
+            replayHost = std::make_unique<ReplayHost>(*host, std::move(replay),
+                                                      RecordedScreen(options.replay));
         app = std::make_unique<ui::Application>(
             replayHost ? static_cast<host::Host&>(*replayHost) : *host, text, rtl::ReadBmp);
         form = CreateForm1(*app);

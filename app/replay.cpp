@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <utility>
 
 #include "app/sim/script.h"
 
@@ -91,6 +93,26 @@ std::vector<RecordedInput> ReadRecording(const std::string& path) {
     return inputs;
 }
 
+std::optional<host::Size> RecordedScreen(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    // The header and its arguments come first.
+    for (int n = 0; n < 8 && std::getline(in, line) && line.rfind('#', 0) == 0; ++n) {
+        const std::string key = "#! args: --screen ";
+        if (line.rfind(key, 0) != 0) continue;
+        int w = 0, h = 0;
+        char x = 0;
+        std::istringstream size(line.substr(key.size()));
+        if (size >> w >> x >> h && x == 'x' && w > 0 && h > 0) return host::Size{w, h};
+    }
+    return std::nullopt;
+}
+
+host::Size ReplayHost::Maximize() {
+    const host::Size real = real_.Maximize();
+    return screen_ && !released_ ? *screen_ : real;
+}
+
 std::uint64_t ReplayHost::NowMs() {
     if (!shown_) return real_.NowMs();
     return released_ ? real_.NowMs() - held_ : clock_;
@@ -116,8 +138,10 @@ void ReplayHost::ShowWindow(const std::string& title, const host::Size& size,
 
 std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> deadlineMs) {
     if (!shown_) return real_.WaitEvent(deadlineMs);
-    if (released_)
+    if (released_) {
+        if (takeover_) return std::exchange(takeover_, std::nullopt);
         return real_.WaitEvent(deadlineMs ? std::optional(*deadlineMs + held_) : deadlineMs);
+    }
     if (next_ == inputs_.size()) {
         // The end stands still until the player does something.
         for (;;) {
@@ -126,6 +150,15 @@ std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> de
             if (TakesOver(*e)) {
                 released_ = true;
                 held_ = real_.NowMs() - clock_;
+                // The game leaves the recorded layout for the window's own size first.
+                if (const std::optional<host::Size> own = real_.FormSizeOfWindow()) {
+                    takeover_ = std::move(*e);
+                    host::Event resize;
+                    resize.type = host::Event::Type::Resize;
+                    resize.x = own->w;
+                    resize.y = own->h;
+                    return resize;
+                }
             }
             if (released_ || PassesThrough(*e)) return e;
         }
@@ -142,8 +175,7 @@ std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> de
     }
     clock_ = std::max(clock_, until);
     if (!inputFirst) return std::nullopt;
-    host::Event e = inputs_[next_++].event;
-    // The window takes the size the player gave it.
-    if (e.type == host::Event::Type::Resize) real_.ShowWindow(title_, {e.x, e.y}, nullptr);
-    return e;
+    // A recorded size is the form's only: the real window keeps its own, and shows the form
+    // whole inside it.
+    return inputs_[next_++].event;
 }

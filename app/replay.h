@@ -27,10 +27,17 @@ class ReplayError : public std::runtime_error {
 // Its end, the time of its last wait, comes last, as an Expose.
 std::vector<RecordedInput> ReadRecording(const std::string& path);
 
+// The outer size the recording's window had when it began (its `#! args: --screen WxH`
+// line), if it says.
+std::optional<host::Size> RecordedScreen(const std::string& path);
+
 class ReplayHost : public host::Host {
   public:
-    ReplayHost(host::Host& real, std::vector<RecordedInput> inputs)
-        : real_(real), inputs_(std::move(inputs)) {}
+    // screen: the recorded window's size, at which the form is laid out while the recording
+    // plays, whatever the real window's size; the real host shows it whole in the window.
+    ReplayHost(host::Host& real, std::vector<RecordedInput> inputs,
+               std::optional<host::Size> screen = std::nullopt)
+        : real_(real), inputs_(std::move(inputs)), screen_(screen) {}
 
     // Recorded time while the recording plays and holds its end; then the real clock, less the
     // time the end was held, so that the game goes on from there without a jump.
@@ -39,12 +46,13 @@ class ReplayHost : public host::Host {
     // While the recording plays, the next recorded input at its time or nothing at the
     // deadline, sleeping on the real window meanwhile: its closing is passed on, the player's
     // input is dropped. At its end the game stands still, its last picture shown, until the
-    // player's first key, click or text, which the game then gets.
+    // player's first key, click or text: the game then takes the real window's size and gets
+    // that input.
     std::optional<host::Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
 
     void ShowWindow(const std::string& title, const host::Size& size,
                     const host::Bitmap* icon) override;
-    host::Size Maximize() override { return real_.Maximize(); }
+    host::Size Maximize() override;
     bool ShowsFrames() const override { return real_.ShowsFrames(); }
     void Present(std::span<const std::uint32_t> pixels, const host::Size& size,
                  std::span<const host::Rect> dirty) override {
@@ -75,4 +83,7 @@ class ReplayHost : public host::Host {
     std::uint64_t start_ = 0;  // the real time the recording's time 0 stands for
     std::uint64_t clock_ = 0;
     std::string title_;
+    std::optional<host::Size> screen_;
+    // The player's first input, held back while the game takes the window's size.
+    std::optional<host::Event> takeover_;
 };

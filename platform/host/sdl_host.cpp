@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,14 +200,43 @@ std::optional<Event> SdlHost::Translate(const SDL_Event& e) {
     if (keyText && event->type == Event::Type::KeyDown) event->text = std::move(*keyText);
     if (event->type == Event::Type::Expose || event->type == Event::Type::Resize)
         wholeFrame_ = true;
-    // Whatever size the window is given, the form gets it divided by the largest whole
-    // factor that still shows the whole game screen.
-    if (event->type == Event::Type::Resize && requestedScale_ == 0)
-        SetScale(WholeScaleFor({event->x, event->y}));
-    // Positions and sizes reach the form in frame pixels.
-    event->x /= scale_;
-    event->y /= scale_;
+    if (event->type == Event::Type::Resize) {
+        // Whatever size the window is given, the form gets it divided by the largest whole
+        // factor that still shows the whole game screen.
+        if (requestedScale_ == 0) SetScale(WholeScaleFor({event->x, event->y}));
+        handed_ = FormSizeFor({event->x, event->y});
+        event->x = handed_.w;
+        event->y = handed_.h;
+        return event;
+    }
+    // Positions reach the form in frame pixels.
+    const bool point = event->type == Event::Type::MouseDown ||
+                       event->type == Event::Type::MouseUp || event->type == Event::Type::MouseMove;
+    if (point && composedShown_) {
+        event->x = static_cast<int>(std::floor((event->x - composedX_) / composedFx_));
+        event->y = static_cast<int>(std::floor((event->y - composedY_) / composedFy_));
+    } else {
+        event->x /= scale_;
+        event->y /= scale_;
+    }
     return event;
+}
+
+Size SdlHost::FormSizeFor(const Size& window) const {
+    const Size form{window.w / scale_, window.h / scale_};
+    if (shortArea_ && (form.w < kLeastForm.w || form.h < kLeastForm.h))
+        return FormScaledDownInto(form);
+    return form;
+}
+
+std::optional<Size> SdlHost::FormSizeOfWindow() {
+    if (!window_) return std::nullopt;
+    Size shown;
+    SDL_GetWindowSize(window_, &shown.w, &shown.h);
+    if (requestedScale_ == 0) SetScale(WholeScaleFor(shown));
+    handed_ = FormSizeFor(shown);
+    wholeFrame_ = true;
+    return handed_;
 }
 
 std::optional<Event> SdlHost::WaitSdlEvent(std::optional<std::uint64_t> deadlineMs) {
@@ -253,8 +283,9 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
     } else {
         SDL_SetWindowTitle(window_, title.c_str());
         SDL_SetWindowSize(window_, size.w * scale_, size.h * scale_);
-        if (!mapPending_) SDL_RaiseWindow(window_);
+        if (!mapPending_ && !ActivateOnX(window_)) SDL_RaiseWindow(window_);
     }
+    handed_ = size;
     if (icon && icon->width > 0 && icon->height > 0) {
         std::vector<std::uint32_t> argb(icon->pixels.begin(), icon->pixels.end());
         for (std::uint32_t& p : argb) p |= 0xFF000000;
@@ -284,7 +315,7 @@ void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitma
 void SdlHost::MapWindow() {
     mapPending_ = false;
     SDL_ShowWindow(window_);  // returns once X has mapped it
-    SDL_RaiseWindow(window_);
+    if (!ActivateOnX(window_)) SDL_RaiseWindow(window_);
     if (!maximizeTo_ || !x_) return;
     // A window manager that will not maximize it says so by the time it is mapped: the
     // window then covers the work area by itself.
@@ -320,16 +351,17 @@ Size SdlHost::Maximize() {
     if (!window_) throw rtl::Exception("The window is not shown");
     const Rect area = WorkArea();
     if (requestedScale_ == 0) SetScale(WholeScaleFor({area.w, area.h}));
+    shortArea_ = area.w < kLeastForm.w || area.h < kLeastForm.h;
     wholeFrame_ = true;
     // Nothing waits for a window manager's answer: the frame is drawn at once at the size
     // the window is going to have, and a manager that chooses another sends that size.
     if (mapPending_ && CanBeMaximizedByWindowManager(window_)) {
-        // Opened maximized over this monitor, and restored to the middle of it at its shown
-        // size at this monitor's scale. A manager that will not maximize it is found out once
-        // it has mapped it.
-        const int w = std::min(shownSize_.w * scale_, area.w);
-        const int h = std::min(shownSize_.h * scale_, area.h);
-        MoveAndSizeOnX(window_, {area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h});
+        // Opened maximized over this monitor; restored, it holds the whole game screen at this
+        // scale where the work area has room for that, wherever the manager places it. A
+        // manager that will not maximize it is found out once it has mapped it.
+        const Size restored = RestoredWindowIn({area.w, area.h}, scale_);
+        if (!SizeForManagerToPlaceOnX(window_, restored))
+            SDL_SetWindowSize(window_, restored.w, restored.h);
         maximizeTo_ = area;
         SDL_MaximizeWindow(window_);
     } else {
@@ -343,7 +375,8 @@ Size SdlHost::Maximize() {
             SDL_SetWindowSize(window_, area.w, area.h);
         }
     }
-    return {area.w / scale_, area.h / scale_};
+    handed_ = FormSizeFor({area.w, area.h});
+    return handed_;
 }
 
 void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
@@ -363,12 +396,34 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     }
     // A new surface (after a resize) starts with nothing in it.
     const bool whole = wholeFrame_ || surface != surface_ || shown.w != surfaceSize_.w ||
-                       shown.h != surfaceSize_.h;
+                       shown.h != surfaceSize_.h || size.w != frameSize_.w ||
+                       size.h != frameSize_.h;
     surface_ = surface;
     surfaceSize_ = shown;
+    frameSize_ = size;
     wholeFrame_ = false;
 
     const int s = scale_;
+    // Laid out for another window, or larger than a small work area's window: composed.
+    const bool laidOut = size.w == handed_.w && size.h == handed_.h;
+    composedShown_ = !laidOut || (shortArea_ && (size.w != shown.w / s || size.h != shown.h / s));
+    if (composedShown_) {
+        std::vector<SDL_Rect>& rects = rects_;
+        rects.clear();
+        if (whole) {
+            rects.push_back({0, 0, size.w, size.h});
+        } else {
+            for (const Rect& d : dirty) {
+                const int x0 = std::max(d.x, 0), y0 = std::max(d.y, 0);
+                const int x1 = std::min(d.x + d.w, size.w), y1 = std::min(d.y + d.h, size.h);
+                if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
+            }
+        }
+        if (rects.empty() || shown.w <= 0 || shown.h <= 0) return;
+        PresentComposed(surface, pixels.data(), size, shown, rects, whole);
+        CountFrame();
+        return;
+    }
     const int w = std::min(size.w, shown.w / s), h = std::min(size.h, shown.h / s);
     std::vector<SDL_Rect>& rects = rects_;  // in frame pixels
     rects.clear();
@@ -387,6 +442,10 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     } else {
         PresentOnSurface(surface, pixels.data(), size, rects, whole);
     }
+    CountFrame();
+}
+
+void SdlHost::CountFrame() {
     ++frames_;
     if (traceFirstFrame_) {
         // Wall-clock seconds too, so that a launcher can count from before the exec.
@@ -456,6 +515,132 @@ void CopyScaled(const std::uint32_t* frame, int stride, const SDL_Rect& r, int s
 }
 
 }  // namespace
+
+void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
+                              const Size& shown, const std::vector<SDL_Rect>& rects, bool whole) {
+    if (composedSize_.w != shown.w || composedSize_.h != shown.h) {
+        composed_.assign(static_cast<std::size_t>(shown.w) * shown.h, 0);
+        composedSize_ = shown;
+        whole = true;
+    }
+    // Enlarged by a whole factor where one fits, up to the scale; else scaled down to fit.
+    const int whole_factor = std::min({scale_, shown.w / size.w, shown.h / size.h});
+    Size drawn;
+    if (whole_factor >= 1) {
+        drawn = {size.w * whole_factor, size.h * whole_factor};
+    } else {
+        const double f =
+            std::min(static_cast<double>(shown.w) / size.w, static_cast<double>(shown.h) / size.h);
+        drawn = {std::clamp(static_cast<int>(std::lround(size.w * f)), 1, shown.w),
+                 std::clamp(static_cast<int>(std::lround(size.h * f)), 1, shown.h)};
+    }
+    const int ox = (shown.w - drawn.w) / 2, oy = (shown.h - drawn.h) / 2;
+    composedX_ = ox;
+    composedY_ = oy;
+    composedFx_ = static_cast<double>(drawn.w) / size.w;
+    composedFy_ = static_cast<double>(drawn.h) / size.h;
+    std::uint32_t* at = composed_.data() + static_cast<std::size_t>(oy) * shown.w + ox;
+    const int pitch = shown.w * 4;
+    std::vector<Rect>& out = windowRects_;
+    out.clear();
+    std::vector<SDL_Rect> all;
+    if (whole) {
+        // Every pixel of the window: the black around the frame too.
+        std::fill(composed_.begin(), composed_.end(), 0);
+        all.push_back({0, 0, size.w, size.h});
+        out.push_back({0, 0, shown.w, shown.h});
+    }
+    const std::vector<SDL_Rect>& from = whole ? all : rects;
+    if (whole_factor >= 1) {
+        std::vector<std::uint8_t> row;
+        for (const SDL_Rect& r : from) {
+            CopyScaled(pixels, size.w, r, whole_factor, reinterpret_cast<std::uint8_t*>(at), pitch,
+                       SDL_PIXELFORMAT_RGB888, 4, row);
+            if (!whole)
+                out.push_back({ox + r.x * whole_factor, oy + r.y * whole_factor, r.w * whole_factor,
+                               r.h * whole_factor});
+        }
+    } else {
+        // Each window pixel is the average of the frame pixels under it, by how much of it
+        // each covers.
+        auto taps = [](Taps& t, int n, int m) {
+            t.first.assign(static_cast<std::size_t>(m), 0);
+            t.count.assign(static_cast<std::size_t>(m), 0);
+            t.at.assign(static_cast<std::size_t>(m), 0);
+            t.weight.clear();
+            const double step = static_cast<double>(n) / m;  // frame pixels per window pixel
+            for (int i = 0; i < m; ++i) {
+                const double a = i * step, b = std::min((i + 1) * step, static_cast<double>(n));
+                const int first = static_cast<int>(a);
+                const int last = std::min(n - 1, static_cast<int>(std::ceil(b)) - 1);
+                t.first[i] = first;
+                t.count[i] = last - first + 1;
+                t.at[i] = static_cast<int>(t.weight.size());
+                for (int k = first; k <= last; ++k)
+                    t.weight.push_back(static_cast<float>(
+                        (std::min(b, k + 1.0) - std::max(a, static_cast<double>(k))) / (b - a)));
+            }
+        };
+        if (tapsFrom_.w != size.w || tapsFrom_.h != size.h || tapsTo_.w != drawn.w ||
+            tapsTo_.h != drawn.h) {
+            taps(tapsX_, size.w, drawn.w);
+            taps(tapsY_, size.h, drawn.h);
+            tapsFrom_ = size;
+            tapsTo_ = drawn;
+        }
+        for (const SDL_Rect& r : from) {
+            // The window pixels that any pixel of r reaches.
+            const int x0 = std::max(0, static_cast<int>(r.x * composedFx_) - 1);
+            const int y0 = std::max(0, static_cast<int>(r.y * composedFy_) - 1);
+            const int x1 =
+                std::min(drawn.w, static_cast<int>(std::ceil((r.x + r.w) * composedFx_)) + 1);
+            const int y1 =
+                std::min(drawn.h, static_cast<int>(std::ceil((r.y + r.h) * composedFy_)) + 1);
+            for (int y = y0; y < y1; ++y) {
+                std::uint32_t* line = at + static_cast<std::size_t>(y) * shown.w;
+                for (int x = x0; x < x1; ++x) {
+                    float red = 0, green = 0, blue = 0;
+                    for (int j = 0; j < tapsY_.count[y]; ++j) {
+                        const std::uint32_t* src =
+                            pixels + static_cast<std::size_t>(tapsY_.first[y] + j) * size.w +
+                            tapsX_.first[x];
+                        const float wy = tapsY_.weight[tapsY_.at[y] + j];
+                        for (int i = 0; i < tapsX_.count[x]; ++i) {
+                            const float w = wy * tapsX_.weight[tapsX_.at[x] + i];
+                            red += w * static_cast<float>((src[i] >> 16) & 0xFF);
+                            green += w * static_cast<float>((src[i] >> 8) & 0xFF);
+                            blue += w * static_cast<float>(src[i] & 0xFF);
+                        }
+                    }
+                    auto channel = [](float v) {
+                        return static_cast<std::uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+                    };
+                    line[x] = channel(red) << 16 | channel(green) << 8 | channel(blue);
+                }
+            }
+            if (!whole && x1 > x0 && y1 > y0) out.push_back({ox + x0, oy + y0, x1 - x0, y1 - y0});
+        }
+    }
+    if (xout_) {
+        xout_->Put(composed_.data(), shown.w, shown.h, out, {});
+        x_->Flush();
+        return;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    std::vector<SDL_Rect> done;
+    for (const Rect& r : out) {
+        const std::uint32_t* src = composed_.data() + static_cast<std::size_t>(r.y) * shown.w + r.x;
+        std::uint8_t* dst = static_cast<std::uint8_t*>(surface->pixels) +
+                            static_cast<std::size_t>(r.y) * surface->pitch +
+                            static_cast<std::size_t>(r.x) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, pitch, surface->format->format,
+                          dst, surface->pitch);
+        done.push_back({r.x, r.y, r.w, r.h});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_UpdateWindowSurfaceRects(window_, done.data(), static_cast<int>(done.size())) != 0)
+        FailSdl("Cannot show the frame");
+}
 
 void SdlHost::PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
                                std::vector<SDL_Rect>& rects, bool whole) {

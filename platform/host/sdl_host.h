@@ -43,17 +43,25 @@ class SdlHost : public Host {
     // maximize asked for before then opens it maximized.
     void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
     // Asks the window manager to maximize the window over the work area of its monitor and
-    // returns that size at once; where no manager does so, the window covers the work area
-    // by itself. Without a scale asked for, the scale is chosen anew for the work area, as
-    // for every later size.
+    // returns the form's size for it at once; where no manager does so, the window covers the
+    // work area by itself. Without a scale asked for, the scale is chosen anew for the work
+    // area, as for every later size. Restored, the window holds the least form at that scale
+    // (or the largest that the work area holds). A work area smaller than the least form gets
+    // a form larger than the window, shown scaled down to fit, as every size of the window
+    // does then.
     Size Maximize() override;
+    std::optional<Size> FormSizeOfWindow() override;
     // The work area of the monitor the window is on, or is going to open on: the screen
     // less the window manager's panels and docks, in screen pixels.
     Rect WorkArea();
     bool ShowsFrames() const override { return true; }
     // pixels holds size.w * size.h pixels, 0x00RRGGBB, top row first. Only the dirty
-    // rectangles are copied to the window, except after the window's surface changed (a
-    // resize, an expose), when the whole frame is.
+    // rectangles are copied to the window, except after the window's surface or the frame's
+    // size changed (a resize, an expose), when the whole window is. A frame of another size
+    // than the form was given (a replay laid out at its recorded size), or one larger than the
+    // window in a small work area, is shown whole in the middle of the window: enlarged by
+    // the largest whole factor up to the scale that fits, else scaled down smoothly; clicks
+    // are mapped back.
     void Present(std::span<const std::uint32_t> pixels, const Size& size,
                  std::span<const Rect> dirty) override;
     void SetCursor(CursorShape shape) override;
@@ -79,6 +87,13 @@ class SdlHost : public Host {
                           std::vector<SDL_Rect>& rects, bool whole);
     void PresentOnX(const std::uint32_t* pixels, const Size& size, const Size& drawn,
                     const std::vector<SDL_Rect>& rects, bool whole);
+    // A frame not laid out for the window, made into the window's pixels (composed_) first.
+    void PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
+                         const Size& shown, const std::vector<SDL_Rect>& rects, bool whole);
+    // One more frame shown, and the first one traced where asked.
+    void CountFrame();
+    // The form's size for a window of this size (in window pixels).
+    Size FormSizeFor(const Size& window) const;
 
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<XEventWait> x_;      // the window's X connection, once it is shown on X
@@ -109,6 +124,24 @@ class SdlHost : public Host {
     std::uint64_t frames_ = 0;
     int requestedScale_ = 0;  // 0: chosen for each size of the window
     int scale_ = 1;
+    bool shortArea_ = false;  // the work area is smaller than the least form
+    Size handed_;             // the size the form was last given
+    Size frameSize_;          // the size of the last frame shown
+    // How the last frame was shown when it was composed: its top-left corner in the window
+    // and window pixels per frame pixel; mouse points are mapped back through them.
+    bool composedShown_ = false;
+    int composedX_ = 0, composedY_ = 0;
+    double composedFx_ = 1, composedFy_ = 1;
+    std::vector<std::uint32_t> composed_;  // the window's pixels
+    Size composedSize_;
+    // For a frame scaled down: for each window column (row), the frame columns (rows) it
+    // averages and their weights.
+    struct Taps {
+        std::vector<int> first, count, at;
+        std::vector<float> weight;
+    };
+    Taps tapsX_, tapsY_;
+    Size tapsFrom_, tapsTo_;
 };
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -178,6 +179,116 @@ bool MoveAndSizeOnX(SDL_Window* window, const host::Rect& to) {
     (void)window;
     (void)to;
     return false;
+#endif
+}
+
+bool SizeForManagerToPlaceOnX(SDL_Window* window, const host::Size& size) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+    const std::optional<XWindowOf> x = size.w > 0 && size.h > 0 ? OnX(window) : std::nullopt;
+    if (!x) return false;
+    Display* display = x->display;
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        long given = 0;
+        XGetWMNormalHints(display, x->window, hints, &given);
+        // The size it asks for is the one it is restored to (icewm reads it here).
+        hints->flags = (hints->flags & ~(USPosition | PPosition)) | PSize;
+        hints->width = size.w;
+        hints->height = size.h;
+        XSetWMNormalHints(display, x->window, hints);
+        XFree(hints);
+    }
+    XResizeWindow(display, x->window, static_cast<unsigned>(size.w), static_cast<unsigned>(size.h));
+    XSync(display, False);
+    return true;
+#else
+    (void)window;
+    (void)size;
+    return false;
+#endif
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+namespace {
+
+// The time of the last key or button press on the window, as SDL keeps it in the window's
+// _NET_WM_USER_TIME; 0 when there was none.
+Time LastInputTime(Display* display, Window window) {
+    const Atom atom = XInternAtom(display, "_NET_WM_USER_TIME", True);
+    if (atom == None) return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Time t = 0;
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+        t = static_cast<Time>(reinterpret_cast<long*>(data)[0]);
+    if (data) XFree(data);
+    return t;
+}
+
+// The server's time now: the time stamp of a change to a property of the window, which X
+// reports to the window (SDL selects its property changes).
+Time ServerTime(Display* display, Window window) {
+    const Atom atom = XInternAtom(display, "_VOSTREL_TIME", False);
+    XChangeProperty(display, window, atom, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+    XSync(display, False);
+    XEvent e;
+    auto isIt = [](Display*, XEvent* ev, XPointer arg) -> Bool {
+        return ev->type == PropertyNotify && ev->xproperty.atom == *reinterpret_cast<Atom*>(arg);
+    };
+    Atom wanted = atom;
+    if (XCheckIfEvent(display, &e, isIt, reinterpret_cast<XPointer>(&wanted)))
+        return e.xproperty.time;
+    return CurrentTime;
+}
+
+void (*lostDisplay)(const char*) = nullptr;
+
+int LostDisplay(Display* display) {
+    const char* name = display ? DisplayString(display) : nullptr;
+    if (lostDisplay) lostDisplay(name ? name : "");
+    std::_Exit(1);
+}
+
+}  // namespace
+#endif
+
+bool ActivateOnX(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+    const std::optional<XWindowOf> x = OnX(window);
+    if (!x) return false;
+    Display* display = x->display;
+    XRaiseWindow(display, x->window);
+    if (WindowManagerRunsOn(display)) {
+        Time t = LastInputTime(display, x->window);
+        if (t == 0) t = ServerTime(display, x->window);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = x->window;
+        e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1;  // from an application
+        e.xclient.data.l[1] = static_cast<long>(t);
+        e.xclient.data.l[2] = 0;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    }
+    XFlush(display);
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+void OnLostXDisplay(void (*lost)(const char* what)) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+    lostDisplay = lost;
+    XSetIOErrorHandler(LostDisplay);
+#else
+    (void)lost;
 #endif
 }
 

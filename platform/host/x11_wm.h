@@ -33,4 +33,17 @@ bool MaximizedOnX(SDL_Window* window);
 // not on X. SDL's own move and resize each wait in a loop of round trips for a manager.
 bool MoveAndSizeOnX(SDL_Window* window, const host::Rect& to);
 
+// Gives the window, not yet mapped, a size and leaves its place to the window manager, as for
+// any new window (SDL asks for a place of its own). False (nothing done) when not on X.
+bool SizeForManagerToPlaceOnX(SDL_Window* window, const host::Size& size);
+
+// Raises the window and asks the window manager to activate it, with the time of the last
+// input to the window (else the server's time now), so that a manager that refuses stale or
+// timeless requests takes it. False (nothing done) when the window is not on X.
+bool ActivateOnX(SDL_Window* window);
+
+// Once a connection to the X display breaks, Xlib calls this (and then ends the program);
+// `what` names the display. Set before the first connection is opened.
+void OnLostXDisplay(void (*lost)(const char* what));
+
 }  // namespace host

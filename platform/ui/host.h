@@ -71,6 +71,9 @@ class Host {
     virtual void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) = 0;
     // Maximizes the window; returns its new outer size.
     virtual Size Maximize() = 0;
+    // The outer size the form gets from the window as it is now; nothing where the host
+    // cannot tell.
+    virtual std::optional<Size> FormSizeOfWindow() { return std::nullopt; }
     // Whether frames are shown at all. Where they are not, the loop leaves painting to whoever
     // asks for the picture.
     virtual bool ShowsFrames() const = 0;
