@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/error_box.h"
 #include "app/recorder.h"
 #include "app/replay.h"
 #include "game/Form1.h"
 #include "platform/dsound/device.h"
-#include "platform/host/fatal.h"
 #include "platform/host/sdl_audio_output.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/ttf_text_renderer.h"
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // The form or its audio could not be built: the program does not start.
         form.reset();
-        host::ShowFatalError(kTitle, MessageOf(e), host != nullptr);
+        ShowStartupError(kTitle, MessageOf(e), host.get(), text);
         return 1;
     }
 

@@ -37,9 +37,10 @@ class MessageBoxStack {
     void KeyDown(const host::Event& e);
 
     void Paint(Canvas& c);
+    // Where box `index` is drawn, in the middle of the frame.
+    host::Rect BoxRect(std::size_t index);
 
   private:
-    host::Rect BoxRect(std::size_t index);
     host::Rect OkRect(std::size_t index);
 
     AppServices& app_;
