@@ -20,6 +20,7 @@
 #include "platform/host/sdl_host.h"
 #include "platform/host/ttf_text_renderer.h"
 #include "platform/host/whole_scale.h"
+#include "platform/host/x11_wm.h"
 #include "platform/rtl/bmp.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
@@ -120,6 +121,16 @@ Options ParseArguments(int argc, char** argv) {
     return o;
 }
 
+// The recording being written, for an end that does not come back through the loop.
+Recorder* recording = nullptr;
+
+// The display went away under the game: it ends as SIGTERM ends it, without the window.
+void LostDisplay(const char* what) {
+    if (recording) recording->End();
+    std::fprintf(stderr, "vostrel: the connection to the display %s was lost\n", what);
+    std::fflush(stderr);
+}
+
 std::string MessageOf(const std::exception& e) { return ui::Cp1252ToUtf8(rtl::MessageOf(e)); }
 
 // A closed terminal ends the game as SIGTERM does (which SDL turns into a quit, and which the
@@ -160,6 +171,8 @@ int main(int argc, char** argv) {
         }
     }
     TakeSignals();
+    recording = recorder.get();
+    host::OnLostXDisplay(LostDisplay);
     std::unique_ptr<host::SdlHost> host;
     std::unique_ptr<ReplayHost> replayHost;
     host::TtfTextRenderer text;

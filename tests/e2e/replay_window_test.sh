@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A replay fits any window: a session recorded at 1024 x 768 without a window manager, replayed
+# A replay fits any window: a session recorded at 1024 x 768 without a window manager (ended by
+# the display going away under it), replayed
 # maximized at 1920 x 1080 under openbox, shows the form laid out at its recorded size, whole in
 # the middle of the window, and black around it (nothing left of another picture); once it has
 # ended, the player's first key gives the game the window's own size.
@@ -15,15 +16,22 @@ trap stop_case EXIT
 start_x "$2" 1024x768
 rm -f "$WORK/recording.txt"
 start_game "$GAME" --record "$WORK/recording.txt"
-# New Game, a few moves, and the session ends (SIGTERM) after about four seconds.
+# New Game, a few moves, and after about four seconds the display goes away under the game:
+# it ends as SIGTERM ends it, with one line that says so and the recording's end written.
 xdotool mousemove $((112 + 279)) $((125 + 534)) click 1
 sleep 1
 xdotool keydown Right sleep 1 keyup Right key space
 sleep 2
-kill -TERM "$GAME_PID"
-wait "$GAME_PID" || true
+kill "$XVFB_PID"
+status=0
+for _ in $(seq 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+wait "$GAME_PID" 2>/dev/null || status=$?
 GAME_PID=
 stop_all
+expect "the display gone, the game ends (status $status)" test "$status" -eq 1
+expect "one line on standard error says so ($(cat "$WORK/game.log"))" \
+    test "$(cat "$WORK/game.log")" = "vostrel: the connection to the display $DISPLAY was lost"
+expect "the recording's end is written" grep -q '^# end: ' <(tail -1 "$WORK/recording.txt")
 expect "recorded at 1024x768" grep -q '^#! args: --screen 1024x768$' "$WORK/recording.txt"
 
 start_x "$2" 1920x1080
