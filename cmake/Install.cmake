@@ -6,6 +6,10 @@ include(GNUInstallDirs)
 set(desktop_dir ${PROJECT_SOURCE_DIR}/assets/desktop)
 
 install(TARGETS vostrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The headless game, which plays a recording again (--help and the man page point to it).
+if(TARGET vostrel-sim)
+  install(TARGETS vostrel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(PROGRAMS ${desktop_dir}/vostrel-launcher DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${desktop_dir}/vostrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_dir}/io.github.vostrel.VostrelII.metainfo.xml
@@ -24,14 +28,19 @@ endforeach()
 vostrel_require_program(GZIP gzip gzip)
 set(man_dir ${CMAKE_BINARY_DIR}/man)
 add_custom_command(OUTPUT ${man_dir}/vostrel.6.gz ${man_dir}/vostrel-launcher.6.gz
+                          ${man_dir}/vostrel-sim.6.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
   COMMAND ${GZIP} -9nc ${desktop_dir}/vostrel.6 > ${man_dir}/vostrel.6.gz
+  COMMAND ${GZIP} -9nc ${desktop_dir}/vostrel-sim.6 > ${man_dir}/vostrel-sim.6.gz
   COMMAND ${CMAKE_COMMAND} -E create_symlink vostrel.6.gz ${man_dir}/vostrel-launcher.6.gz
-  DEPENDS ${desktop_dir}/vostrel.6
-  COMMENT "Compressing the man page")
-add_custom_target(vostrel_man ALL DEPENDS ${man_dir}/vostrel.6.gz)
+  DEPENDS ${desktop_dir}/vostrel.6 ${desktop_dir}/vostrel-sim.6
+  COMMENT "Compressing the man pages")
+add_custom_target(vostrel_man ALL DEPENDS ${man_dir}/vostrel.6.gz ${man_dir}/vostrel-sim.6.gz)
 install(FILES ${man_dir}/vostrel.6.gz ${man_dir}/vostrel-launcher.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+if(TARGET vostrel-sim)
+  install(FILES ${man_dir}/vostrel-sim.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -53,8 +53,9 @@ unpacked=$OUT/unpacked
 rm -rf "$unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 usr=$unpacked/usr
-for path in games/vostrel games/vostrel-launcher share/applications/vostrel.desktop \
+for path in games/vostrel games/vostrel-launcher games/vostrel-sim share/applications/vostrel.desktop \
   share/metainfo/io.github.vostrel.VostrelII.metainfo.xml share/man/man6/vostrel.6.gz \
+  share/man/man6/vostrel-sim.6.gz \
   share/man/man6/vostrel-launcher.6.gz share/doc/vostrel/README.md.gz share/doc/vostrel/copyright \
   share/doc/vostrel/changelog.gz share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/vostrel.png; do
   [[ -e $usr/$path || -L $usr/$path ]] || fail "the package has no /usr/$path"
@@ -71,14 +72,17 @@ build_id=$(readelf -n "$usr/games/vostrel" | awk '/Build ID/ {print $3}')
 
 echo "== hardening-check"
 scripts/hardening-check.sh "$usr/games/vostrel"
+scripts/hardening-check.sh "$usr/games/vostrel-sim"
 echo "== desktop-file-validate"
 desktop-file-validate "$usr/share/applications/vostrel.desktop"
 echo "== appstreamcli validate"
 appstreamcli validate --no-net "$usr/share/metainfo/io.github.vostrel.VostrelII.metainfo.xml"
 echo "== man"
-warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
-  man --warnings -E UTF-8 -l -Tutf8 -Z "$usr/share/man/man6/vostrel.6.gz" 2>&1 >/dev/null)
-[[ -z $warnings ]] || fail "man page warnings: $warnings"
+for page in vostrel vostrel-sim; do
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+    man --warnings -E UTF-8 -l -Tutf8 -Z "$usr/share/man/man6/$page.6.gz" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "$page's man page warnings: $warnings"
+done
 echo "clean"
 echo "== lintian --pedantic"
 lintian --pedantic --display-info --fail-on error,warning "$changes" 2>&1 |

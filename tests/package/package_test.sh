@@ -38,6 +38,24 @@ version=$(PATH=/usr/games:$PATH vostrel --version | head -1)
 [[ $version == "vostrel $(dpkg-deb --field "$deb" Version)" ]] || fail "vostrel --version says '$version'"
 echo "$version"
 scripts/hardening-check.sh /usr/games/vostrel
+# What --help and the man page name is there: vostrel-sim plays a recording of the game.
+grep -qx /usr/games/vostrel-sim <<<"$files" || fail "dpkg -L vostrel lists no /usr/games/vostrel-sim"
+(
+  source tests/e2e/lib.sh
+  trap stop_all EXIT
+  start_x "$OUT/recorded"
+  rm -f "$WORK/recording.txt"
+  start_game /usr/games/vostrel --record "$WORK/recording.txt"
+  xdotool key alt+g Return  # New Game from the menu
+  sleep 2
+  kill -TERM "$GAME_PID"
+  wait "$GAME_PID" || true
+  GAME_PID=
+  mkdir -p "$WORK/sim" && cd "$WORK/sim" && rm -f ./*.qwe
+  last=$(/usr/games/vostrel-sim "$WORK/recording.txt" | tail -1) || fail "vostrel-sim failed on the recording"
+  [[ $last == '{"t":'* ]] || fail "vostrel-sim printed no last dump: '$last'"
+  echo "vostrel-sim played the installed game's recording: $(grep -c . "$WORK/recording.txt") lines"
+)
 remove
 trap - EXIT
 [[ -z $(status) || $(status) == un* ]] || fail "dpkg still knows the package: $(status)"
