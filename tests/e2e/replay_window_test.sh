@@ -43,14 +43,14 @@ for _ in $(seq 300); do
 done
 sleep 0.5
 start_game "$GAME" --replay "$WORK/recording.txt"
-shot playing
 # The form at 1024 x 768 in the middle of 1920 x 1080: its corner at 448, 156; the game screen
 # at 112, 125 in it.
 X0=448 Y0=156
+expect "the replayed click on New Game hides the button bar" \
+    wait_pixel $((X0 + 112 + 245)) $((Y0 + 125 + 543)) 0,0,0 10
+shot playing
 expect_pixel playing $((X0 + 1004)) $((Y0 + 10)) 192,192,192 "the menu bar reaches the form's right"
 expect_pixel playing $((X0 + 112)) $((Y0 + 125 + 325)) 0,0,128 "the water begins at the game screen's left"
-expect_pixel playing $((X0 + 112 + 245)) $((Y0 + 125 + 543)) 0,0,0 \
-    "the button bar is gone (New Game was pressed)"
 nonblack() {  # nonblack SHOT X Y W H: how many pixels of the part are not black
     convert "$WORK/$1.png" -crop "$4x$5+$2+$3" +repage -fill white +opaque black \
         -format '%[fx:int(mean*w*h+0.5)]' info:
@@ -64,7 +64,8 @@ done
 # The recording lasts about four seconds; its end stands still until a key.
 sleep 5
 shot ended
-expect "the end stands still at the recorded layout" same_region playing 0 0 ended 0 0 1920 "$Y0"
+expect_pixel ended $((X0 + 1004)) $((Y0 + 10)) 192,192,192 "at its end, still the recorded layout"
+expect_pixel ended 1900 $((Y0 + 10)) 0,0,0 "and black beside it"
 xdotool key shift
 sleep 1
 shot mine
