@@ -524,10 +524,10 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
         whole = true;
     }
     // Enlarged by a whole factor where one fits, up to the scale; else scaled down to fit.
-    const int whole_factor = std::min({scale_, shown.w / size.w, shown.h / size.h});
+    const int wholeFactor = std::min({scale_, shown.w / size.w, shown.h / size.h});
     Size drawn;
-    if (whole_factor >= 1) {
-        drawn = {size.w * whole_factor, size.h * whole_factor};
+    if (wholeFactor >= 1) {
+        drawn = {size.w * wholeFactor, size.h * wholeFactor};
     } else {
         const double f =
             std::min(static_cast<double>(shown.w) / size.w, static_cast<double>(shown.h) / size.h);
@@ -551,14 +551,14 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
         out.push_back({0, 0, shown.w, shown.h});
     }
     const std::vector<SDL_Rect>& from = whole ? all : rects;
-    if (whole_factor >= 1) {
+    if (wholeFactor >= 1) {
         std::vector<std::uint8_t> row;
         for (const SDL_Rect& r : from) {
-            CopyScaled(pixels, size.w, r, whole_factor, reinterpret_cast<std::uint8_t*>(at), pitch,
+            CopyScaled(pixels, size.w, r, wholeFactor, reinterpret_cast<std::uint8_t*>(at), pitch,
                        SDL_PIXELFORMAT_RGB888, 4, row);
             if (!whole)
-                out.push_back({ox + r.x * whole_factor, oy + r.y * whole_factor, r.w * whole_factor,
-                               r.h * whole_factor});
+                out.push_back({ox + r.x * wholeFactor, oy + r.y * wholeFactor, r.w * wholeFactor,
+                               r.h * wholeFactor});
         }
     } else {
         // Each window pixel is the average of the frame pixels under it, by how much of it
