@@ -3,7 +3,8 @@
 # the display going away under it), replayed
 # maximized at 1920 x 1080 under openbox, shows the form laid out at its recorded size, whole in
 # the middle of the window, and black around it (nothing left of another picture); once it has
-# ended, the player's first key gives the game the window's own size.
+# ended, the player's first key gives the game the window's own size. In a smaller window the
+# form is scaled down to fit.
 # replay_window_test.sh BINARY WORKDIR
 source "$(dirname "$0")/lib.sh"
 GAME=$(realpath "$1")
@@ -73,6 +74,17 @@ shot mine
 expect_pixel mine 1900 10 192,192,192 "after the key, the menu bar reaches the window's right"
 expect_pixel mine 560 $((281 + 325)) 0,0,128 "the game screen is centred in the window"
 expect_pixel mine 559 $((281 + 325)) 0,0,0 "black left of it"
+
+# In a smaller window (800 x 600, no manager) the recorded form is scaled down to fit: by
+# 0.78125, its menu bar across the whole window, the game screen's water from x = 88.
+stop_case
+WM_PID=
+start_x "$2" 800x600
+start_game "$GAME" --replay "$WORK/recording.txt"
+shot smaller
+expect_pixel smaller 795 8 192,192,192 "in a smaller window the menu bar reaches its right edge"
+expect_pixel smaller 89 352 0,0,128 "the water begins at the scaled game screen's left"
+expect_pixel smaller 86 352 0,0,0 "black left of it"
 
 if ((FAILS)); then echo "$FAILS checks failed"; exit 1; fi
 echo "replay window checks passed"
