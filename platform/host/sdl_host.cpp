@@ -516,6 +516,59 @@ void CopyScaled(const std::uint32_t* frame, int stride, const SDL_Rect& r, int s
 
 }  // namespace
 
+// Each window pixel of a frame scaled down is the average of the frame pixels under it, by
+// how much of it each covers: for each window column (row), the frame columns (rows) it takes.
+void SdlHost::Taps::For(int n, int m) {
+    first.assign(static_cast<std::size_t>(m), 0);
+    count.assign(static_cast<std::size_t>(m), 0);
+    at.assign(static_cast<std::size_t>(m), 0);
+    weight.clear();
+    const double step = static_cast<double>(n) / m;  // frame pixels per window pixel
+    for (int i = 0; i < m; ++i) {
+        const double a = i * step, b = std::min((i + 1) * step, static_cast<double>(n));
+        const int from = static_cast<int>(a);
+        const int last = std::min(n - 1, static_cast<int>(std::ceil(b)) - 1);
+        first[i] = from;
+        count[i] = last - from + 1;
+        at[i] = static_cast<int>(weight.size());
+        for (int k = from; k <= last; ++k)
+            weight.push_back(static_cast<float>(
+                (std::min(b, k + 1.0) - std::max(a, static_cast<double>(k))) / (b - a)));
+    }
+}
+
+Rect SdlHost::ScaleDown(const std::uint32_t* pixels, const Size& size, const SDL_Rect& r,
+                        std::uint32_t* to, int stride, const Size& drawn) {
+    // The window pixels that any pixel of r reaches.
+    const int x0 = std::max(0, static_cast<int>(r.x * composedFx_) - 1);
+    const int y0 = std::max(0, static_cast<int>(r.y * composedFy_) - 1);
+    const int x1 = std::min(drawn.w, static_cast<int>(std::ceil((r.x + r.w) * composedFx_)) + 1);
+    const int y1 = std::min(drawn.h, static_cast<int>(std::ceil((r.y + r.h) * composedFy_)) + 1);
+    auto channel = [](float v) {
+        return static_cast<std::uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+    };
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* line = to + static_cast<std::size_t>(y) * stride;
+        for (int x = x0; x < x1; ++x) {
+            float red = 0, green = 0, blue = 0;
+            for (int j = 0; j < tapsY_.count[y]; ++j) {
+                const std::uint32_t* src = pixels +
+                                           static_cast<std::size_t>(tapsY_.first[y] + j) * size.w +
+                                           tapsX_.first[x];
+                const float wy = tapsY_.weight[tapsY_.at[y] + j];
+                for (int i = 0; i < tapsX_.count[x]; ++i) {
+                    const float w = wy * tapsX_.weight[tapsX_.at[x] + i];
+                    red += w * static_cast<float>((src[i] >> 16) & 0xFF);
+                    green += w * static_cast<float>((src[i] >> 8) & 0xFF);
+                    blue += w * static_cast<float>(src[i] & 0xFF);
+                }
+            }
+            line[x] = channel(red) << 16 | channel(green) << 8 | channel(blue);
+        }
+    }
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
                               const Size& shown, const std::vector<SDL_Rect>& rects, bool whole) {
     if (composedSize_.w != shown.w || composedSize_.h != shown.h) {
@@ -525,14 +578,19 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
     }
     // Enlarged by a whole factor where one fits, up to the scale; else scaled down to fit.
     const int wholeFactor = std::min({scale_, shown.w / size.w, shown.h / size.h});
-    Size drawn;
-    if (wholeFactor >= 1) {
-        drawn = {size.w * wholeFactor, size.h * wholeFactor};
-    } else {
+    Size drawn{size.w * wholeFactor, size.h * wholeFactor};
+    if (wholeFactor < 1) {
         const double f =
             std::min(static_cast<double>(shown.w) / size.w, static_cast<double>(shown.h) / size.h);
         drawn = {std::clamp(static_cast<int>(std::lround(size.w * f)), 1, shown.w),
                  std::clamp(static_cast<int>(std::lround(size.h * f)), 1, shown.h)};
+        if (tapsFrom_.w != size.w || tapsFrom_.h != size.h || tapsTo_.w != drawn.w ||
+            tapsTo_.h != drawn.h) {
+            tapsX_.For(size.w, drawn.w);
+            tapsY_.For(size.h, drawn.h);
+            tapsFrom_ = size;
+            tapsTo_ = drawn;
+        }
     }
     const int ox = (shown.w - drawn.w) / 2, oy = (shown.h - drawn.h) / 2;
     composedX_ = ox;
@@ -540,86 +598,24 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
     composedFx_ = static_cast<double>(drawn.w) / size.w;
     composedFy_ = static_cast<double>(drawn.h) / size.h;
     std::uint32_t* at = composed_.data() + static_cast<std::size_t>(oy) * shown.w + ox;
-    const int pitch = shown.w * 4;
     std::vector<Rect>& out = windowRects_;
     out.clear();
-    std::vector<SDL_Rect> all;
+    const SDL_Rect all{0, 0, size.w, size.h};
     if (whole) {
         // Every pixel of the window: the black around the frame too.
         std::fill(composed_.begin(), composed_.end(), 0);
-        all.push_back({0, 0, size.w, size.h});
         out.push_back({0, 0, shown.w, shown.h});
     }
-    const std::vector<SDL_Rect>& from = whole ? all : rects;
-    if (wholeFactor >= 1) {
-        std::vector<std::uint8_t> row;
-        for (const SDL_Rect& r : from) {
-            CopyScaled(pixels, size.w, r, wholeFactor, reinterpret_cast<std::uint8_t*>(at), pitch,
-                       SDL_PIXELFORMAT_RGB888, 4, row);
-            if (!whole)
-                out.push_back({ox + r.x * wholeFactor, oy + r.y * wholeFactor, r.w * wholeFactor,
-                               r.h * wholeFactor});
+    std::vector<std::uint8_t> row;
+    for (const SDL_Rect& r : whole ? std::span(&all, 1) : std::span(rects)) {
+        Rect done{r.x * wholeFactor, r.y * wholeFactor, r.w * wholeFactor, r.h * wholeFactor};
+        if (wholeFactor >= 1) {
+            CopyScaled(pixels, size.w, r, wholeFactor, reinterpret_cast<std::uint8_t*>(at),
+                       shown.w * 4, SDL_PIXELFORMAT_RGB888, 4, row);
+        } else {
+            done = ScaleDown(pixels, size, r, at, shown.w, drawn);
         }
-    } else {
-        // Each window pixel is the average of the frame pixels under it, by how much of it
-        // each covers.
-        auto taps = [](Taps& t, int n, int m) {
-            t.first.assign(static_cast<std::size_t>(m), 0);
-            t.count.assign(static_cast<std::size_t>(m), 0);
-            t.at.assign(static_cast<std::size_t>(m), 0);
-            t.weight.clear();
-            const double step = static_cast<double>(n) / m;  // frame pixels per window pixel
-            for (int i = 0; i < m; ++i) {
-                const double a = i * step, b = std::min((i + 1) * step, static_cast<double>(n));
-                const int first = static_cast<int>(a);
-                const int last = std::min(n - 1, static_cast<int>(std::ceil(b)) - 1);
-                t.first[i] = first;
-                t.count[i] = last - first + 1;
-                t.at[i] = static_cast<int>(t.weight.size());
-                for (int k = first; k <= last; ++k)
-                    t.weight.push_back(static_cast<float>(
-                        (std::min(b, k + 1.0) - std::max(a, static_cast<double>(k))) / (b - a)));
-            }
-        };
-        if (tapsFrom_.w != size.w || tapsFrom_.h != size.h || tapsTo_.w != drawn.w ||
-            tapsTo_.h != drawn.h) {
-            taps(tapsX_, size.w, drawn.w);
-            taps(tapsY_, size.h, drawn.h);
-            tapsFrom_ = size;
-            tapsTo_ = drawn;
-        }
-        for (const SDL_Rect& r : from) {
-            // The window pixels that any pixel of r reaches.
-            const int x0 = std::max(0, static_cast<int>(r.x * composedFx_) - 1);
-            const int y0 = std::max(0, static_cast<int>(r.y * composedFy_) - 1);
-            const int x1 =
-                std::min(drawn.w, static_cast<int>(std::ceil((r.x + r.w) * composedFx_)) + 1);
-            const int y1 =
-                std::min(drawn.h, static_cast<int>(std::ceil((r.y + r.h) * composedFy_)) + 1);
-            for (int y = y0; y < y1; ++y) {
-                std::uint32_t* line = at + static_cast<std::size_t>(y) * shown.w;
-                for (int x = x0; x < x1; ++x) {
-                    float red = 0, green = 0, blue = 0;
-                    for (int j = 0; j < tapsY_.count[y]; ++j) {
-                        const std::uint32_t* src =
-                            pixels + static_cast<std::size_t>(tapsY_.first[y] + j) * size.w +
-                            tapsX_.first[x];
-                        const float wy = tapsY_.weight[tapsY_.at[y] + j];
-                        for (int i = 0; i < tapsX_.count[x]; ++i) {
-                            const float w = wy * tapsX_.weight[tapsX_.at[x] + i];
-                            red += w * static_cast<float>((src[i] >> 16) & 0xFF);
-                            green += w * static_cast<float>((src[i] >> 8) & 0xFF);
-                            blue += w * static_cast<float>(src[i] & 0xFF);
-                        }
-                    }
-                    auto channel = [](float v) {
-                        return static_cast<std::uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
-                    };
-                    line[x] = channel(red) << 16 | channel(green) << 8 | channel(blue);
-                }
-            }
-            if (!whole && x1 > x0 && y1 > y0) out.push_back({ox + x0, oy + y0, x1 - x0, y1 - y0});
-        }
+        if (!whole && !done.Empty()) out.push_back({ox + done.x, oy + done.y, done.w, done.h});
     }
     if (xout_) {
         xout_->Put(composed_.data(), shown.w, shown.h, out, {});
@@ -627,18 +623,18 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
         return;
     }
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    std::vector<SDL_Rect> done;
+    std::vector<SDL_Rect> sent;
     for (const Rect& r : out) {
         const std::uint32_t* src = composed_.data() + static_cast<std::size_t>(r.y) * shown.w + r.x;
         std::uint8_t* dst = static_cast<std::uint8_t*>(surface->pixels) +
                             static_cast<std::size_t>(r.y) * surface->pitch +
                             static_cast<std::size_t>(r.x) * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, pitch, surface->format->format,
-                          dst, surface->pitch);
-        done.push_back({r.x, r.y, r.w, r.h});
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, shown.w * 4,
+                          surface->format->format, dst, surface->pitch);
+        sent.push_back({r.x, r.y, r.w, r.h});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (SDL_UpdateWindowSurfaceRects(window_, done.data(), static_cast<int>(done.size())) != 0)
+    if (SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size())) != 0)
         FailSdl("Cannot show the frame");
 }
 

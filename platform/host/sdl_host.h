@@ -90,6 +90,10 @@ class SdlHost : public Host {
     // A frame not laid out for the window, made into the window's pixels (composed_) first.
     void PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
                          const Size& shown, const std::vector<SDL_Rect>& rects, bool whole);
+    // The part of the window that frame pixels r reach, scaled down to drawn (through the
+    // taps) into `to` (rows of stride); returns that part, relative to `to`.
+    Rect ScaleDown(const std::uint32_t* pixels, const Size& size, const SDL_Rect& r,
+                   std::uint32_t* to, int stride, const Size& drawn);
     // One more frame shown, and the first one traced where asked.
     void CountFrame();
     // The form's size for a window of this size (in window pixels).
@@ -137,6 +141,8 @@ class SdlHost : public Host {
     // For a frame scaled down: for each window column (row), the frame columns (rows) it
     // averages and their weights.
     struct Taps {
+        // n frame pixels shown as m window pixels.
+        void For(int n, int m);
         std::vector<int> first, count, at;
         std::vector<float> weight;
     };
