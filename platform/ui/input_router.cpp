@@ -1,5 +1,7 @@
 #include "platform/ui/input_router.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "platform/ui/form.h"
@@ -8,8 +10,31 @@
 
 namespace ui {
 
-void InputRouter::MouseDown(const host::Event& e) {
+namespace {
+
+// A point far outside the window (a replayed or forged event can carry any int) is held to
+// the window widened by its own size on every side, and to a bound no control reaches: still
+// outside every control, as it was, and near enough that every offset from a control's corner
+// stays in range.
+int ClampedTo(int v, int size) {
+    constexpr std::int64_t kFar = std::int64_t{1} << 29;
+    const std::int64_t s = std::max(size, 1);
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::max(-s, -kFar), std::min(2 * s, kFar)));
+}
+
+host::Event Clamped(const host::Event& e, const Form& form) {
+    host::Event c = e;
+    c.x = ClampedTo(e.x, form.Width());
+    c.y = ClampedTo(e.y, form.Height());
+    return c;
+}
+
+}  // namespace
+
+void InputRouter::MouseDown(const host::Event& raw) {
     Form& form = *app_.MainForm();
+    const host::Event e = Clamped(raw, form);
     // No pointer presses outside the window; such a press reaches nothing.
     if (!Contains({0, 0, form.Width(), form.Height()}, e.x, e.y)) return;
     menus_.OtherInput();
@@ -46,7 +71,8 @@ void InputRouter::MouseDown(const host::Event& e) {
     capturedClicks_ = e.clicks;
 }
 
-void InputRouter::MouseUp(const host::Event& e) {
+void InputRouter::MouseUp(const host::Event& raw) {
+    const host::Event e = Clamped(raw, *app_.MainForm());
     if (boxes_.Open()) {
         boxes_.MouseUp(e);
         captured_ = nullptr;
@@ -70,7 +96,8 @@ void InputRouter::MouseUp(const host::Event& e) {
     }
 }
 
-void InputRouter::MouseMove(const host::Event& e) {
+void InputRouter::MouseMove(const host::Event& raw) {
+    const host::Event e = Clamped(raw, *app_.MainForm());
     menus_.MouseMove(e);
     UpdateCursor(e.x, e.y);
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/message_boxes.h"
@@ -120,6 +122,46 @@ TEST(ClickRouting, AnOpenMessageBoxTakesAllInput) {
     s.app.PressOk();
     s.Click(15, 15);
     EXPECT_EQ(s.log, (std::vector<std::string>{"Low"}));
+}
+
+// Points anywhere in the range of int (a forged or replayed event): no arithmetic on them
+// overflows (the sanitizer build checks), a point past the window stays outside every
+// control, and one just outside it still reaches a control that reaches out there.
+TEST(ClickRouting, ExtremePointsReachNothingAndOverflowNothing) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    using Type = host::Event::Type;
+    ClickScene s;
+    auto* edge = s.Make<ui::Image>(s.water, "Edge", -50, 100, 60, 20);
+    edge->OnClick = [&](ui::Component*) { s.log.push_back("Edge"); };
+    std::vector<std::pair<int, int>> presses;
+    s.low->OnMouseDown = [&](ui::Component*, int, unsigned, int x, int y) {
+        presses.push_back({x, y});
+    };
+    const std::pair<int, int> points[] = {{kMin, kMin}, {kMax, kMax}, {kMin, kMax},
+                                          {kMax, 15},   {15, kMin},   {-1, -1}};
+    for (auto [x, y] : points) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        for (host::MouseButton b : {host::MouseButton::Left, host::MouseButton::Right}) {
+            s.app.HandleEvent(s.Mouse(Type::MouseDown, x, y, 1, b));
+            s.app.HandleEvent(s.Mouse(Type::MouseMove, x, y, 1, b));
+            s.app.HandleEvent(s.Mouse(Type::MouseUp, x, y, 1, b));
+            // Pressed inside, released out there.
+            s.app.HandleEvent(s.Mouse(Type::MouseDown, 15, 15, 2, b));
+            s.app.HandleEvent(s.Mouse(Type::MouseUp, x, y, 2, b));
+            s.app.HandleEvent(s.Mouse(Type::MouseDown, 5, 105, 1, b));
+            s.app.HandleEvent(s.Mouse(Type::MouseUp, x, y, 1, b));
+        }
+        s.app.MessageBox("Hello", "Vostrel", ui::BoxIcon::None);
+        s.Click(x, y);
+        s.app.HandleEvent(s.Mouse(Type::MouseMove, x, y));
+        s.app.PressOk();
+    }
+    EXPECT_TRUE(s.log.empty());
+    EXPECT_EQ(presses.size(), std::size(points) * 2);
+    // Just outside the window, over the part of a picture that reaches out there: a click.
+    s.app.HandleEvent(s.Mouse(Type::MouseDown, 5, 105));
+    s.app.HandleEvent(s.Mouse(Type::MouseUp, -20, 105));
+    EXPECT_EQ(s.log, (std::vector<std::string>{"Edge"}));
 }
 
 TEST(ErrorBox, FullStopIsAddedWhenTheLastCharacterSortsAboveIt) {
