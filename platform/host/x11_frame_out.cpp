@@ -100,6 +100,10 @@ std::uint32_t* XFrameOut::Shared(int width, int height, bool& fresh) {
     segment->shmid =
         shmget(IPC_PRIVATE, static_cast<std::size_t>(width) * height * 4, IPC_CREAT | 0600);
     void* at = segment->shmid >= 0 ? shmat(segment->shmid, nullptr, 0) : nullptr;
+    // Marked for removal as soon as we hold it, before any round trip to the server: it goes
+    // when both sides have let go, so no kill can leave it behind. Linux lets the server
+    // attach a marked segment.
+    if (segment->shmid >= 0) shmctl(segment->shmid, IPC_RMID, nullptr);
     bool attached = false;
     if (at && at != reinterpret_cast<void*>(-1)) {
         segment->shmaddr = static_cast<char*>(at);
@@ -119,8 +123,6 @@ std::uint32_t* XFrameOut::Shared(int width, int height, bool& fresh) {
             attached = !attachRefused;
         }
     }
-    // Marked for removal at once: it goes when both sides have let go, even after a crash.
-    if (segment->shmid >= 0) shmctl(segment->shmid, IPC_RMID, nullptr);
     if (!attached) {
         if (image) {
             image->data = nullptr;
