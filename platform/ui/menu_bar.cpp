@@ -96,6 +96,15 @@ void MenuBar::MouseUp(const host::Event& e) {
 
 void MenuBar::MouseMove(const host::Event& e) {
     if (!open_) return;
+    // Over another title the open menu gives way to that one, the button held or not, as
+    // on any desktop.
+    const auto& bar = app_.MainForm()->Menu()->Items();
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        if (bar[i] != open_ && bar[i]->Enabled() && Contains(BarItemRect(i), e.x, e.y)) {
+            Open(bar[i]);
+            return;
+        }
+    }
     const auto& items = open_->Items();
     int hot = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {

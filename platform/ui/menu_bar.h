@@ -3,8 +3,9 @@
 // the mouse and the keys while they have them. Opening a bar item runs its opening handler
 // first. From the keyboard the menus work as on the desktop: Alt+letter opens that menu with
 // its first enabled item highlighted; F10, or Alt pressed and released alone, selects the bar
-// without opening a menu (Down or Enter then opens it); Left and Right move between menus;
-// Escape steps back one level (open menu, selected bar, no menu).
+// without opening a menu (Down or Enter then opens it), and either again leaves the menus;
+// Left and Right move between menus; Escape steps back one level (open menu, selected bar, no
+// menu). With a menu open, the pointer over another title opens that one.
 #include <cstddef>
 #include <cstdint>
 
@@ -40,7 +41,7 @@ class MenuBar {
     bool MouseDown(const host::Event& e);
     // A release while a menu is open: on an item, it chooses it.
     void MouseUp(const host::Event& e);
-    // Highlights the item under the pointer.
+    // Highlights the item under the pointer; over another title, opens that menu instead.
     void MouseMove(const host::Event& e);
     // Returns whether the menus took the key; Alt with a key no menu has goes nowhere either.
     bool KeyDown(const host::Event& e);

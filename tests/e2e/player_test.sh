@@ -4,7 +4,8 @@
 #                                        typed into the high-score entry and kept in the file,
 #                                        Quit, and the name shown after a restart
 #   player_test.sh GAME WORK resize      the window resized
-#   player_test.sh GAME WORK menu_keys   the menus from the keyboard: F10, Down, Escape
+#   player_test.sh GAME WORK menu_keys   the menus from the keyboard (F10, Down, Escape, F10 or
+#                                        Alt again) and the pointer moving along the bar
 # The game screen's top-left corner lies at window (width div 2 - 400, height div 2 - 259).
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
@@ -108,6 +109,46 @@ xdotool key Escape
 sleep 0.3
 shot escape2
 expect "the second Escape leaves the menu bar as it was" same_region first 0 0 escape2 0 0 200 20
+
+# F10 or a lone Alt again leaves the menus, from the selected bar or an open menu.
+xdotool key F10
+sleep 0.3
+xdotool key alt
+sleep 0.3
+shot f10_alt
+expect "F10, then a lone Alt leaves the menus" same_region first 0 0 f10_alt 0 0 200 20
+xdotool key alt+g
+sleep 0.3
+xdotool key F10
+sleep 0.3
+shot altg_f10
+expect "Alt+G, then F10 leaves the menus" same_region first 0 0 altg_f10 0 0 400 120
+
+# With a menu open the pointer over the other title opens that one: Game clicked open, the
+# pointer moved over "?"; then Game pressed and dragged over "?" and released there. The "?"
+# menu lies at x 45..142 down to y 68, Game's at x 2..100 down to y 111.
+xdotool mousemove 20 10 click 1
+sleep 0.3
+xdotool mousemove 55 10
+sleep 0.3
+shot moved
+expect_pixel moved 130 30 192,192,192 "a move over ? opens its menu"
+expect_pixel moved 20 90 0,0,0 "and closes Game's"
+xdotool key Escape Escape
+sleep 0.3
+xdotool mousemove 20 10 mousedown 1
+sleep 0.3
+xdotool mousemove 40 10 mousemove 55 10
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+shot dragged
+expect_pixel dragged 130 30 192,192,192 "Game pressed and dragged over ?: its menu stays open"
+expect_pixel dragged 20 90 0,0,0 "and Game's is closed"
+xdotool key alt
+sleep 0.3
+shot left_by_alt
+expect "a lone Alt leaves it" same_region first 0 0 left_by_alt 0 0 400 120
 }
 
 case ${3:-} in

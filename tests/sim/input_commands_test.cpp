@@ -120,6 +120,13 @@ TEST_F(InputCommandTest, TheMenuBarIsPressedAndKeyedAsInTheWindow) {
     Run({"keydown 18 alt", "keydown 71 alt", "keyup 71 alt", "keyup 18"});
     ASSERT_NE(session->App().OpenMenuItem(), nullptr);
     EXPECT_EQ(session->App().OpenMenuItem()->Name(), "Game1");
+
+    // Over the other title the pointer opens that menu; F10 then leaves the menus.
+    Run({"mousemove 55 10"});
+    ASSERT_NE(session->App().OpenMenuItem(), nullptr);
+    EXPECT_EQ(session->App().OpenMenuItem()->Name(), "N3");
+    Run({"keydown 121", "keyup 121"});
+    EXPECT_FALSE(session->App().MenuMode());
 }
 
 TEST_F(InputCommandTest, AKeyPressReachesAnOpenMessageBox) {

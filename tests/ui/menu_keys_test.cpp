@@ -2,7 +2,9 @@
 // the arrows, Enter, Escape one level at a time, and the access letters.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -105,9 +107,15 @@ TEST(MenuKeys, DesktopKeyboardMenus) {
         {"alt+G Right Escape", "", -1, 1, {"&Game", "&Help"}},
         {"alt+G Escape Escape", "", -1, -1, {"&Game", "up 27"}},
         {"F10 Escape", "", -1, -1, {"up 27"}},
-        // F10 or a lone Alt again leaves the menus from anywhere.
+        // F10 or a lone Alt again leaves the menus from anywhere, either after the other.
         {"F10 F10", "", -1, -1, {"up 121"}},
         {"alt+G alt", "", -1, -1, {"&Game"}},
+        {"alt alt", "", -1, -1, {"up 18"}},
+        {"F10 alt", "", -1, -1, {}},
+        {"alt F10", "", -1, -1, {"up 18", "up 121"}},
+        {"alt+G F10", "", -1, -1, {"&Game", "up 121"}},
+        {"F10 Right Down alt", "", -1, -1, {"&Help"}},
+        {"alt Down Down F10", "", -1, -1, {"up 18", "&Game", "up 121"}},
         // Access letters choose; a disabled item is not chosen and the menu closes.
         {"alt+G Q", "", -1, -1, {"&Game", "&Quit", "up 81"}},
         {"alt+G C", "", -1, -1, {"&Game", "up 67"}},
@@ -152,6 +160,79 @@ TEST(MenuKeys, APressLeavesTheSelectedBar) {
     EXPECT_FALSE(s.app.MenuMode());
     s.Play("A");  // keys go to the form again
     EXPECT_EQ(s.log, (std::vector<std::string>{"up 65"}));
+}
+
+// The mouse over the bar while a menu is open, however it was opened: another title opens its
+// menu instead, with the button held (dragged along the bar) or not; F10 and a lone Alt still
+// leave the menus.
+TEST(MenuMouse, AMoveOverTheOtherTitleOpensItsMenu) {
+    using Type = host::Event::Type;
+    struct Case {
+        const char* what;
+        std::vector<host::Event::Type> presses;  // on Game, before the move
+        const char* keysFirst;                   // keys that open a menu instead
+        int toX;
+        const char* open;
+        std::vector<std::string> log;
+        const char* keysAfter;
+        const char* openAfter;
+    };
+    // Game's title spans x 2..39, Help's 40..77, in the 20-pixel bar.
+    const Case cases[] = {
+        {"clicked open, moved over Help", {Type::MouseDown, Type::MouseUp}, "", 70, "&Help",
+         {"&Game", "&Help"}, "", "&Help"},
+        {"pressed and dragged over Help", {Type::MouseDown}, "", 70, "&Help",
+         {"&Game", "&Help"}, "", "&Help"},
+        {"dragged back over Game", {Type::MouseDown}, "", 70, "&Help", {"&Game", "&Help"},
+         "", "&Help"},
+        {"moved along its own title", {Type::MouseDown, Type::MouseUp}, "", 35, "&Game",
+         {"&Game"}, "", "&Game"},
+        {"moved past the titles", {Type::MouseDown, Type::MouseUp}, "", 200, "&Game",
+         {"&Game"}, "", "&Game"},
+        {"opened by Alt+G, moved over Help", {}, "alt+G", 70, "&Help", {"&Game", "&Help"}, "",
+         "&Help"},
+        {"then F10", {Type::MouseDown, Type::MouseUp}, "", 70, "&Help", {"&Game", "&Help"},
+         "F10", ""},
+        {"then a lone Alt", {Type::MouseDown}, "", 70, "&Help", {"&Game", "&Help"}, "alt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuScene s;
+        for (Type t : c.presses) s.app.HandleEvent(s.Mouse(t, 20, 10));
+        s.Play(c.keysFirst);
+        s.app.HandleEvent(s.Mouse(Type::MouseMove, c.toX, 10));
+        EXPECT_EQ(s.Open(), c.open);
+        EXPECT_EQ(s.log, c.log);
+        if (std::string(c.what) == "dragged back over Game") {
+            s.app.HandleEvent(s.Mouse(Type::MouseMove, 20, 10));
+            EXPECT_EQ(s.Open(), "&Game");
+            s.app.HandleEvent(s.Mouse(Type::MouseUp, 20, 10));
+            EXPECT_EQ(s.Open(), "&Game");  // a release on a title chooses nothing
+            continue;
+        }
+        // A release over the new title leaves its menu open.
+        if (c.presses.size() == 1) s.app.HandleEvent(s.Mouse(Type::MouseUp, c.toX, 10));
+        s.Play(c.keysAfter);
+        EXPECT_EQ(s.Open(), c.openAfter);
+        EXPECT_EQ(s.app.MenuMode(), *c.openAfter != 0);
+    }
+}
+
+// Points anywhere in the range of int with a menu open reach no item and overflow nothing
+// (the sanitizer build checks); a press outside the window reaches nothing at all.
+TEST(MenuMouse, ExtremePointsChooseNothing) {
+    using Type = host::Event::Type;
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    for (auto [x, y] : {std::pair{kMin, 10}, {kMax, 10}, {20, kMin}, {20, kMax}, {kMin, kMax}}) {
+        MenuScene s;
+        s.app.HandleEvent(s.Mouse(Type::MouseDown, 20, 10));
+        s.app.HandleEvent(s.Mouse(Type::MouseMove, x, y));
+        s.app.HandleEvent(s.Mouse(Type::MouseUp, x, y));
+        EXPECT_EQ(s.Open(), "&Game");
+        s.app.HandleEvent(s.Mouse(Type::MouseDown, x, y));
+        EXPECT_EQ(s.Open(), "&Game");
+        EXPECT_EQ(s.log, (std::vector<std::string>{"&Game"}));
+    }
 }
 
 // An access key that is no letter: the character the key types counts, whatever its code.
