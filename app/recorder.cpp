@@ -4,21 +4,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app/sim/script.h"
 #include "sound/KitSnd.h"
 
 std::unique_ptr<Recorder> Recorder::Create(const std::string& path, std::string& error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    return std::unique_ptr<Recorder>(new Recorder(fd));
+    // The first line goes before the window opens: a file that cannot take it is refused.
+    std::unique_ptr<RecordingFile> file =
+        RecordingFile::Open(path, "# vostrel recording 1\n", error);
+    if (!file) return nullptr;
+    return std::unique_ptr<Recorder>(new Recorder(std::move(file)));
 }
 
-Recorder::~Recorder() { close(fd_); }
+Recorder::~Recorder() = default;
 
 void Recorder::Attach(TForm1& form) {
     form_ = &form;
@@ -29,7 +29,12 @@ void Recorder::Attach(TForm1& form) {
 
 void Recorder::Begin(ui::Application& app) {
     app_ = &app;
-    Write("# vostrel recording 1\n#! args: --screen " + std::to_string(form_->Width()) + "x" +
+    std::string error;
+    if (!file_->Commit(error)) {
+        std::fprintf(stderr, "vostrel: the recording stopped: %s\n", error.c_str());
+        fd_ = -1;  // the game plays on unrecorded
+    }
+    Write("#! args: --screen " + std::to_string(form_->Width()) + "x" +
           std::to_string(form_->Height()) + "\n");
     app.SetInputObserver([this](const host::Event& e) { Input(e); });
 }

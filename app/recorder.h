@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "app/recorder_file.h"
 #include "app/sim/dump.h"
 #include "game/Form1.h"
 #include "platform/ui/application.h"
 
 class Recorder {
   public:
-    // Creates (or empties) the file; nothing, with the reason in `error`, when it cannot.
+    // Opens the file and begins the recording (see RecordingFile); nothing, with the reason
+    // in `error`, when it cannot.
     static std::unique_ptr<Recorder> Create(const std::string& path, std::string& error);
     ~Recorder();
     Recorder(const Recorder&) = delete;
@@ -19,14 +22,16 @@ class Recorder {
 
     // Before the form starts: its sounds are kept from the first, as the dump lists them.
     void Attach(TForm1& form);
-    // Once the form has started: the header, with the window's size, then every input.
+    // Once the form has started: the file is put under its name, the header gets the
+    // window's size, then every input.
     void Begin(ui::Application& app);
     // However the session ended: the last wait, a dump line, and `# end: ` with the state;
     // then the recorder lets go of the game.
     void End();
 
   private:
-    explicit Recorder(int fd) : fd_(fd) {}
+    explicit Recorder(std::unique_ptr<RecordingFile> file)
+        : file_(std::move(file)), fd_(file_->Fd()) {}
     void Input(const host::Event& e);
     // Time on the timers' clock, ms since they started.
     std::uint64_t Time() const;
@@ -34,6 +39,7 @@ class Recorder {
     // Written at once: what a crash or a signal leaves is the session up to there.
     void Write(const std::string& text);
 
+    std::unique_ptr<RecordingFile> file_;
     int fd_;
     TForm1* form_ = nullptr;
     ui::Application* app_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/rtl/ascii.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/textfile.h"
@@ -14,6 +15,12 @@ std::string InDir(const std::string& dir, const char* name) {
 }
 
 }  // namespace
+
+bool IsHighScoreFileName(std::string_view name) {
+    const std::string lower = rtl::AsciiLowerCase(name);
+    return lower == rtl::AsciiLowerCase(kHighScoreFile) ||
+           lower.rfind(rtl::AsciiLowerCase(kHighScoreTempFile), 0) == 0;
+}
 
 HighScoreTable HighScoreTable::BuiltIn() {
     static constexpr std::pair<std::int32_t, const char*> kEntries[10] = {

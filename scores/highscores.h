@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct HighScoreTable {
     std::array<std::int32_t, 11> HighScores{};  // entries 1..10; [0] unused
@@ -18,6 +19,10 @@ struct HighScoreTable {
 inline constexpr const char* kHighScoreFile = "Vostrel.qwe";
 inline constexpr const char* kHighScoreTempFile = "Vostrel.$$$";
 inline constexpr const char* kHighScoreSavedFile = "vostrel.qwe";
+
+// Whether a file name (without its folder) is one of the table's or its save's, in any letter
+// case.
+bool IsHighScoreFileName(std::string_view name);
 
 // Clears the table, then loads it from the high-score file in directory `dir`. When the file cannot
 // be opened the table becomes the built-in one and nothing is reported. A value line that is not an
