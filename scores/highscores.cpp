@@ -1,5 +1,8 @@
 #include "scores/highscores.h"
 
+#include <functional>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/rtl/ascii.h"
@@ -83,10 +86,16 @@ bool InsertScore(HighScoreTable& table, std::int32_t score, const std::string& n
     return EnterScore(table, score, name) != 0;
 }
 
-void SaveHighScores(const HighScoreTable& table, const std::string& dir) {
-    rtl::TextFile file;
+namespace {
+
+// Takes the save's lock, runs `underLock`, and creates the temporary beside the table.
+void BeginSave(rtl::TextFile& file, const std::string& dir,
+               const std::function<void()>& underLock = {}) {
     file.Assign(InDir(dir, kHighScoreTempFile));
-    file.RewriteTemporary();
+    file.RewriteTemporary(InDir(dir, kHighScoreSavedFile), underLock);
+}
+
+void EndSave(rtl::TextFile& file, const HighScoreTable& table, const std::string& dir) {
     for (int k = 1; k <= 10; ++k) file.WriteLn(rtl::IntToStr(table.HighScores[k]));
     for (int k = 1; k <= 10; ++k) file.WriteLn(table.Lines[k]);
     // Renamed over the table file in one step, so there is no moment without a table (as
@@ -95,8 +104,43 @@ void SaveHighScores(const HighScoreTable& table, const std::string& dir) {
     file.CloseReplacing(InDir(dir, kHighScoreSavedFile));
 }
 
+// The table as it is on disk now, under the save's lock: another game may have saved into it
+// since this one read it. Nothing when there is none, or none this game can read whole (a
+// table it may not read, a line that is no number, more than the memory it may have): its own
+// table is then what it saves, as before. A failing read fails the save.
+std::optional<HighScoreTable> Reread(const std::string& dir) {
+    rtl::TextFile file;
+    file.Assign(InDir(dir, kHighScoreFile));
+    try {
+        file.Reset();
+    } catch (const rtl::EInOutError& e) {
+        if (e.ErrorCode() == rtl::kFileNotFound || e.ErrorCode() == rtl::kFileAccessDenied)
+            return std::nullopt;
+        throw;
+    }
+    HighScoreTable table;
+    try {
+        for (int k = 1; k <= 10; ++k) table.HighScores[k] = rtl::StrToInt(file.ReadLn());
+        for (int k = 1; k <= 10; ++k) table.Lines[k] = file.ReadLn();
+    } catch (const rtl::EConvertError&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return table;
+}
+
+}  // namespace
+
+void SaveHighScores(const HighScoreTable& table, const std::string& dir) {
+    rtl::TextFile file;
+    BeginSave(file, dir);
+    EndSave(file, table, dir);
+}
+
 void CompleteNameEntry(HighScoreTable& table, NameEntry& entry, std::int32_t score,
                        const std::string& name, const std::string& dir) {
+    // The game's own table shows the entry whether or not the save then succeeds.
     if (entry.unsavedPosition != 0 && entry.unsavedScore == score &&
         table.HighScores[entry.unsavedPosition] == score) {
         table.Lines[entry.unsavedPosition] = FormatEntryLine(score, name);
@@ -104,7 +148,18 @@ void CompleteNameEntry(HighScoreTable& table, NameEntry& entry, std::int32_t sco
         entry.unsavedPosition = EnterScore(table, score, name);
         entry.unsavedScore = score;
     }
-    SaveHighScores(table, dir);
+    // Inserted into the table on disk, so that two players saving at once both keep their
+    // entries; the disk never holds this entry yet, whatever attempts failed before.
+    std::optional<HighScoreTable> saved;
+    rtl::TextFile file;
+    BeginSave(file, dir, [&] { saved = Reread(dir); });
+    if (saved) {
+        EnterScore(*saved, score, name);
+    } else {
+        saved = table;
+    }
+    EndSave(file, *saved, dir);
+    table = *saved;
     entry.unsavedPosition = 0;
     entry.unsavedScore = 0;
 }

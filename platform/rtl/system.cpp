@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +42,8 @@ const char* CallName(Call call) {
     switch (call) {
         case Call::Open:
             return "open";
+        case Call::Create:
+            return "open (O_CREAT)";
         case Call::Stat:
             return "stat";
         case Call::Lstat:
@@ -67,6 +72,10 @@ const char* CallName(Call call) {
             return "unlink";
         case Call::OpenDir:
             return "opendir";
+        case Call::GetXattr:
+            return "lgetxattr";
+        case Call::SetXattr:
+            return "fsetxattr";
     }
     return "?";
 }
@@ -82,7 +91,7 @@ void SetDurable(bool on) { durable = on; }
     }
 
 int Open(const char* path, int flags, mode_t mode) {
-    VOSTREL_FAULT(Call::Open, -1);
+    VOSTREL_FAULT((flags & O_CREAT) ? Call::Create : Call::Open, -1);
     return Retrying([&] { return ::open(path, flags, mode); });
 }
 
@@ -165,6 +174,26 @@ int Unlink(const char* path) {
 DIR* OpenDir(const char* path) {
     VOSTREL_FAULT(Call::OpenDir, nullptr);
     return ::opendir(path);
+}
+
+ssize_t GetXattr(const char* path, const char* name, void* value, size_t size) {
+    VOSTREL_FAULT(Call::GetXattr, -1);
+#ifdef __EMSCRIPTEN__
+    errno = ENOTSUP;
+    return -1;
+#else
+    return ::lgetxattr(path, name, value, size);
+#endif
+}
+
+int SetXattr(int fd, const char* name, const void* value, size_t size) {
+    VOSTREL_FAULT(Call::SetXattr, -1);
+#ifdef __EMSCRIPTEN__
+    errno = ENOTSUP;
+    return -1;
+#else
+    return ::fsetxattr(fd, name, value, size, 0);
+#endif
 }
 
 #undef VOSTREL_FAULT

@@ -11,6 +11,7 @@ namespace rtl::sys {
 
 enum class Call {
     Open,
+    Create,  // an Open that may create the file
     Stat,
     Lstat,
     Fstat,
@@ -25,6 +26,8 @@ enum class Call {
     Rename,
     Unlink,
     OpenDir,
+    GetXattr,
+    SetXattr,
 };
 
 const char* CallName(Call call);
@@ -40,7 +43,7 @@ void SetFaultHook(FaultHook hook);
 void SetDurable(bool durable);
 
 // As the calls of the same name; -1 (nullptr for OpenDir) with errno set on failure. EINTR is
-// retried where a call can be interrupted.
+// retried where a call can be interrupted. An Open with O_CREAT asks the hook as Call::Create.
 int Open(const char* path, int flags, mode_t mode = 0);
 int Stat(const char* path, struct stat& info);
 int Lstat(const char* path, struct stat& info);
@@ -59,5 +62,9 @@ int Close(int fd);
 int Rename(const char* from, const char* to);
 int Unlink(const char* path);
 DIR* OpenDir(const char* path);
+// An extended attribute of a file by its name (not through a link) and of an open file; the
+// browser's files have none (ENOTSUP).
+ssize_t GetXattr(const char* path, const char* name, void* value, size_t size);
+int SetXattr(int fd, const char* name, const void* value, size_t size);
 
 }  // namespace rtl::sys

@@ -9,9 +9,12 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <random>
+#include <string_view>
 #include <thread>
 #include <utility>
 
+#include "platform/rtl/ascii.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/system.h"
@@ -197,48 +200,116 @@ void TextFile::Rewrite() {
     Opened(fd.Release(), Mode::Output);
 }
 
-void TextFile::RewriteTemporary() {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The lock of a save that replaces `to`: on the file itself while it is a regular file, else
+// on its folder (a first save, or a link, FIFO or device in its place, which is only a name).
+// Returns the descriptor the lock is held on, -1 for a folder this process cannot open (the
+// save then goes on unlocked), or -2 when `to` changed meanwhile and the lock must be taken
+// again.
+int LockReplaced(const std::string& to, std::chrono::steady_clock::time_point deadline) {
+    struct stat named {};
+    bool regular = false;
+    if (sys::Lstat(to.c_str(), named) == 0) {
+        regular = S_ISREG(named.st_mode);
+    } else if (errno != ENOENT) {
+        RaiseFromErrno();
+    }
+    Descriptor fd(-1);
+    if (regular) {
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        fd.Reset(sys::Open(to.c_str(), O_RDONLY | flags));
+        // A table its owner may write but not read (chmod 200) is locked all the same.
+        if (fd.Get() < 0 && errno == EACCES) fd.Reset(sys::Open(to.c_str(), O_WRONLY | flags));
+        if (fd.Get() < 0 && errno != EACCES && errno != ENOENT && errno != ELOOP) RaiseFromErrno();
+        if (fd.Get() < 0 && errno != EACCES) return -2;  // gone or swapped meanwhile
+    }
+    const bool onFolder = fd.Get() < 0;
+    if (onFolder) {
+        fd.Reset(sys::Open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.Get() < 0) {
+            if (errno == EACCES) return -1;
+            RaiseFromErrno();
+        }
+    }
+    if (!LockBy(fd.Get(), deadline)) RaiseInOutError(kSharingViolation);
+    if (onFolder) {
+        // A save that held the folder has put a table in place meanwhile: its lock is the next.
+        struct stat now {};
+        if (!regular && sys::Lstat(to.c_str(), now) == 0 && S_ISREG(now.st_mode)) return -2;
+        return fd.Release();
+    }
+    // A save that held it has renamed its table over it meanwhile: the new one's lock is next.
+    struct stat mine {};
+    if (!StillNamed(fd.Get(), to, mine)) return -2;
+    return fd.Release();
+}
+
+// Removes what saves that were stopped left beside the table: the temporary's stem followed by
+// anything, in any letter case. Only this process's lock holders make such files, and it holds
+// the lock, so none of them is in use; one that may not be removed (another user's in a
+// sticky folder) stays and is in nobody's way.
+void RemoveLeftovers(const std::string& stem) {
+    const auto slash = stem.rfind('/');
+    const std::string prefix = slash == std::string::npos ? "" : stem.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
+    auto remove = [&](const std::string& name) {
+        struct stat entry {};
+        if (sys::Lstat((prefix + name).c_str(), entry) == 0 && !S_ISDIR(entry.st_mode))
+            sys::Unlink((prefix + name).c_str());
+    };
+    DIR* dir = sys::OpenDir(FolderOf(stem).c_str());
+    if (!dir) {
+        // A folder that cannot be listed: only the old fixed name can be found.
+        for (const std::string& name : {base, ResolveFileName(stem).substr(prefix.size())})
+            remove(name);
+        return;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() >= base.size() && SameText(name.substr(0, base.size()), base))
+            names.emplace_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) remove(name);
+}
+
+}  // namespace
+
+void TextFile::RewriteTemporary(const std::string& target, const std::function<void()>& underLock) {
     CloseSilently();
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    for (;;) {
+    int lock = -2;
+    while (lock == -2) {
         if (std::chrono::steady_clock::now() >= deadline) RaiseInOutError(kSharingViolation);
-        const std::string path = ResolveFileName(name_);
-        Descriptor fd(
-            sys::Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        const bool created = fd.Get() >= 0;
-        if (!created) {
-            if (errno != EEXIST) RaiseFromErrno();
-            // A save in progress, or one that was stopped. Only a regular file is opened to
-            // find out; anything else of that name is only a name, and is given back.
-            struct stat entry {};
-            if (sys::Lstat(path.c_str(), entry) != 0) {
-                if (errno == ENOENT) continue;
-                RaiseFromErrno();
-            }
-            if (S_ISDIR(entry.st_mode)) RaiseInOutError(kFileAccessDenied);
-            if (!S_ISREG(entry.st_mode)) {
-                if (sys::Unlink(path.c_str()) != 0 && errno != ENOENT) RaiseFromErrno();
-                continue;
-            }
-            fd.Reset(
-                sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-            if (fd.Get() < 0) {
-                if (errno == ENOENT || errno == ELOOP) continue;
-                RaiseFromErrno();
-            }
-        }
-        if (!LockBy(fd.Get(), deadline)) RaiseInOutError(kSharingViolation);
-        struct stat mine {};
-        // A save that held it has renamed it away meanwhile: start again.
-        if (!StillNamed(fd.Get(), path, mine)) continue;
-        if (!created || !S_ISREG(mine.st_mode) || mine.st_nlink != 1) {
-            // Nobody holds it, so the save that wrote it is gone: remove it and start anew.
-            if (sys::Unlink(path.c_str()) != 0 && errno != ENOENT) RaiseFromErrno();
-            continue;
+        lock = LockReplaced(ResolveFileName(target), deadline);
+    }
+    Descriptor held(lock);
+    RemoveLeftovers(name_);
+    if (underLock) underLock();
+    // A name of its own: nobody else's file of any name can stand in its way.
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device random;
+    for (int tries = 0;; ++tries) {
+        std::string path = name_ + ".";
+        for (int i = 0; i < 6; ++i) path += kDigits[random() % (sizeof kDigits - 1)];
+        const int fd =
+            sys::Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST && tries < 100) continue;
+            RaiseFromErrno();
         }
         path_ = path;
         temporary_ = true;
-        Opened(fd.Release(), Mode::Output);
+        lockFd_ = held.Release();
+        Opened(fd, Mode::Output);
         return;
     }
 }
@@ -255,10 +326,12 @@ void TextFile::CloseReplacing(const std::string& target) {
         if (sys::Lstat(to.c_str(), old) == 0) {
             if (S_ISREG(old.st_mode)) {
                 // Its owner can always read it back and save again: a table the next start
-                // could not read would lose every score at the next save.
-                const mode_t bits = (old.st_mode & 07777) | S_IRUSR | S_IWUSR;
+                // could not read would lose every score at the next save. Set-id and sticky
+                // bits are not carried to a new file, as cp and install do not.
+                const mode_t bits = (old.st_mode & 0777) | S_IRUSR | S_IWUSR;
                 if (sys::Fstat(fd_, mine) != 0) RaiseFromErrno();
                 if ((mine.st_mode & 07777) != bits && sys::Fchmod(fd_, bits) != 0) RaiseFromErrno();
+                CopyAccessList(to);
             }
         } else if (errno != ENOENT) {
             RaiseFromErrno();
@@ -274,6 +347,24 @@ void TextFile::CloseReplacing(const std::string& target) {
     Dropped();
 }
 
+void TextFile::CopyAccessList(const std::string& from) {
+    // Who else may read and write the table, beyond its permission bits: set after the bits,
+    // which it then gives their group class back.
+    static constexpr const char* kAccessList = "system.posix_acl_access";
+    std::vector<char> list(256);
+    for (;;) {
+        const ssize_t n = sys::GetXattr(from.c_str(), kAccessList, list.data(), list.size());
+        if (n >= 0) {
+            list.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        if (errno == ENODATA || errno == ENOTSUP) return;  // none, or none can be had here
+        if (errno != ERANGE || list.size() > (1u << 20)) RaiseFromErrno();
+        list.resize(list.size() * 4);
+    }
+    if (sys::SetXattr(fd_, kAccessList, list.data(), list.size()) != 0) RaiseFromErrno();
+}
+
 void TextFile::Abandon() {
     if (mode_ == Mode::Closed) return;
     // Removed while the lock is still held, so that no other save is using it.
@@ -284,6 +375,9 @@ void TextFile::Abandon() {
 void TextFile::Dropped() {
     sys::Close(fd_);
     fd_ = -1;
+    // The lock goes last, once the new table is in place or the temporary removed.
+    if (lockFd_ >= 0) sys::Close(lockFd_);
+    lockFd_ = -1;
     mode_ = Mode::Closed;
     temporary_ = false;
     out_.clear();

@@ -60,18 +60,24 @@ class TextFile {
     // else of that name (a link, a directory, a FIFO, a device) is not written: code 5.
     void Rewrite();
 
-    // The temporary file of a save that replaces another file in one step. Creates the named
-    // file anew (never through a link, never onto an existing file) and holds an exclusive
-    // lock on it until it is closed, so that saves from several processes take turns. A file
-    // of that name left by a save that was stopped is removed first; one held by a running
-    // save is waited for (code 32 after a few seconds), through the LockWaitHook. Closing or
-    // dropping it without CloseReplacing removes it.
-    void RewriteTemporary();
+    // The temporary file of a save that replaces `target` in one step. Takes an exclusive
+    // lock on `target` (resolved by the case rule; on its folder while there is no regular
+    // file of that name), held until the temporary is closed, so that saves from several
+    // processes take turns; one held by a running save is waited for (code 32 after a few
+    // seconds), through the LockWaitHook. Under the lock, files left by saves that were stopped
+    // (the bound name followed by anything, in any letter case) are removed where they may be,
+    // and the temporary is created anew beside them under a name of its own: the bound name
+    // and a random ending, never through a link, never onto an existing file. Another user's
+    // leftover, which may not be removed, is left alone and blocks nothing. `underLock` runs
+    // once the lock is held, before the temporary is created (a save reads the table again
+    // there). Closing or dropping it without CloseReplacing removes it.
+    void RewriteTemporary(const std::string& target, const std::function<void()>& underLock = {});
     // Completes a temporary from RewriteTemporary: the output goes to disk, the file takes
-    // the permission bits of the regular file it replaces with owner read and write added,
-    // and it is renamed over `target`
-    // (resolved by the case rule) in one step. On any failure before the rename is done the
-    // error is thrown, the temporary is removed and `target` is left as it was.
+    // the permission bits of the regular file it replaces (without set-id and sticky bits)
+    // with owner read and write added, and that file's access control list where it has one,
+    // and it is renamed over `target` (resolved by the case rule) in one step. On any failure
+    // before the rename is done the error is thrown, the temporary is removed and `target` is
+    // left as it was.
     void CloseReplacing(const std::string& target);
     bool IsOpen() const { return mode_ != Mode::Closed; }
 
@@ -101,12 +107,14 @@ class TextFile {
     std::string LongLine();
     unsigned long long SkipHole();  // the NUL bytes from the next read on, without reading them
     void CloseSilently();
+    void CopyAccessList(const std::string& from);
     void Abandon();
     void Dropped();  // closes the descriptor, reporting nothing
 
     std::string name_;
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
+    int lockFd_ = -1;  // what a temporary's lock is held on: the file it replaces, or its folder
     std::vector<char> in_;  // read buffer
     std::size_t inPos_ = 0, inLen_ = 0;
     unsigned long long offset_ = 0;  // where the next read starts

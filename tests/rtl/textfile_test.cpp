@@ -166,14 +166,14 @@ TEST(TextFileErrors, ASaveNotWaitedForOnTheDiskIsTheSameSave) {
     rtl::sys::SetDurable(false);
     rtl::TextFile file;
     file.Assign(dir.Path("table.tmp"));
-    file.RewriteTemporary();
+    file.RewriteTemporary(dir.Path("table"));
     file.WriteLn("new");
     file.CloseReplacing(dir.Path("table"));
     EXPECT_EQ(ReadLines(dir.Path("table"), 2), (std::vector<std::string>{"new", ""}));
-    EXPECT_FALSE(std::filesystem::exists(dir.Path("table.tmp")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 
     file.Assign(dir.Path("table.tmp"));
-    file.RewriteTemporary();
+    file.RewriteTemporary(dir.Path("table"));
     file.WriteLn("newer");
     rtl::sys::SetFaultHook(FileFaults::Every(rtl::sys::Call::Fsync, ENOSPC));
     ExpectInOutError(101, "Disk full", [&] { file.CloseReplacing(dir.Path("table")); });

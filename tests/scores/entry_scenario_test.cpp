@@ -1,9 +1,11 @@
 // The high-score panel in the running game: start-up loading, the name entry at game over,
 // a failed save and its retry, and viewing the table.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "tests/game/scenario.h"
+#include "tests/support/file_faults.h"
 
 namespace scenario {
 namespace {
@@ -112,13 +114,20 @@ TEST_F(Entry, AnUntouchedNameFieldEntersNameQuestionMark) {
     EXPECT_EQ(Dump()["HighList"][9], "11     Name?");
 }
 
-// A folder in the way of the temporary file (the save cannot start) or of the table file (the
-// new table cannot be put in place).
-class FailedSave : public Entry, public testing::WithParamInterface<const char*> {};
+// A folder that refuses the temporary file (the save cannot start), or a folder in the way of
+// the table file (the new table cannot be put in place).
+class FailedSave : public Entry, public testing::WithParamInterface<const char*> {
+  protected:
+    bool Temporary() const { return std::string(GetParam()) == "Vostrel.$$$"; }
+};
 
 TEST_P(FailedSave, KeepsTheEntryOpenAndARetryEntersTheScoreOnce) {
     GameOverWithScore("2000");
-    std::filesystem::create_directory(GetParam());
+    if (Temporary()) {
+        rtl::sys::SetFaultHook(testing_support::FileFaults::Every(rtl::sys::Call::Create, EACCES));
+    } else {
+        std::filesystem::create_directory(GetParam());
+    }
     S().Type("Ann");
     S().KeyUp(kEnter);
     Json d = Dump();
@@ -132,7 +141,11 @@ TEST_P(FailedSave, KeepsTheEntryOpenAndARetryEntersTheScoreOnce) {
     EXPECT_FALSE(std::filesystem::is_regular_file("Vostrel.$$$"));
     S().Ok();
 
-    std::filesystem::remove(GetParam());
+    if (Temporary()) {
+        rtl::sys::SetFaultHook(nullptr);
+    } else {
+        std::filesystem::remove(GetParam());
+    }
     S().KeyUp(kEnter);
     d = Dump();
     EXPECT_EQ(d["boxes"], Json::array());

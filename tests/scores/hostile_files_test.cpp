@@ -211,18 +211,56 @@ std::vector<HostileCase> Cases() {
          "Vostrel.qwe",
          0,
          true},
-        // Another save that holds its temporary and never finishes: this one gives up.
-        {"TemporaryHeldByAStoppedSave",
+        // Another save that holds the table's lock and never finishes: this one gives up.
+        {"TableHeldByAStoppedSave",
+         [](const TempDir& d) {
+             Table(d);
+             int fd = open(d.Path("Vostrel.qwe").c_str(), O_RDONLY);
+             flock(fd, LOCK_EX);
+             return fd;
+         },
+         "read, save error I/O error 32",
+         {"Vostrel.qwe"},
+         "",
+         4.5},
+        // The same before the first save: the lock is then the folder's.
+        {"FolderHeldByAStoppedFirstSave",
+         [](const TempDir& d) {
+             int fd = open(d.Path().c_str(), O_RDONLY | O_DIRECTORY);
+             flock(fd, LOCK_EX);
+             return fd;
+         },
+         "built-in, save error I/O error 32",
+         {},
+         "",
+         4.5},
+        // An older game's temporary, held by a save that never finishes, is only a leftover:
+        // the lock is on the table.
+        {"OldTemporaryHeldByAStoppedSave",
          [](const TempDir& d) {
              Table(d);
              int fd = open(d.Path("Vostrel.$$$").c_str(), O_RDWR | O_CREAT, 0644);
              flock(fd, LOCK_EX);
              return fd;
          },
-         "read, save error I/O error 32",
-         {"Vostrel.qwe", "Vostrel.$$$"},
-         "",
-         4.5},
+         "read, saved",
+         {"Vostrel.qwe"},
+         "Vostrel.qwe"},
+        // Another user's leftovers in a shared folder with the sticky bit (as /tmp), which
+        // this user may not remove, block nothing.
+        {"AnotherUsersTemporaryInAStickyFolder",
+         [](const TempDir& d) {
+             chmod(d.Path().c_str(), 01777);
+             d.Write("Vostrel.$$$", "someone else's");
+             d.Write("vostrel.$$$.abc123", "someone else's");
+             chmod(d.Path("Vostrel.$$$").c_str(), 0600);
+             return -1;
+         },
+         "built-in, saved",
+         {"vostrel.qwe", "Vostrel.$$$", "vostrel.$$$.abc123"},
+         "vostrel.qwe",
+         0,
+         true},
     };
 }
 

@@ -70,6 +70,9 @@ TEST(SaveFaults, EveryFailingCallLeavesOneWholeTableAndARetrySavesIt) {
     const std::size_t renamed =
         std::find(calls.begin(), calls.end(), rtl::sys::Call::Rename) - calls.begin();
     ASSERT_LT(renamed, calls.size());
+    const std::size_t created =
+        std::find(calls.begin(), calls.end(), rtl::sys::Call::Create) - calls.begin();
+    ASSERT_LT(created, renamed);
 
     for (Fault fault : {Fault{ENOSPC, "Disk full"}, Fault{EIO, "I/O error 1117"},
                         Fault{EACCES, "File access denied"}}) {
@@ -91,10 +94,16 @@ TEST(SaveFaults, EveryFailingCallLeavesOneWholeTableAndARetrySavesIt) {
                 }
             }
             EXPECT_EQ(dir.Read("vostrel.qwe"), failed ? oldBytes : newBytes);
-            // Only a listing (the names are then looked up one by one) and what follows the
-            // rename (the directory's sync, the last close) may fail without an error shown.
+            // Only a listing (the names are then looked up one by one), what follows the
+            // rename (the directory's sync, the last close), and before the temporary is
+            // created a refused access or a failing close may go without an error shown: the
+            // lock is then taken on the folder, and a table that cannot be read again is the
+            // game's own, here the same.
             if (!failed) {
-                EXPECT_TRUE(calls[i] == rtl::sys::Call::OpenDir || i > renamed);
+                const bool beforeTemporary = i < created;
+                EXPECT_TRUE(calls[i] == rtl::sys::Call::OpenDir || i > renamed ||
+                            (beforeTemporary &&
+                             (fault.err == EACCES || calls[i] == rtl::sys::Call::Close)));
             }
             if (failed) {
                 EnterAnn(table, entry, dir);  // Enter or "Save" again

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "platform/rtl/exception.h"
 #include "scores/highscores.h"
 #include "tests/scores/table_support.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/in_out_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,6 +20,7 @@ namespace {
 
 using testing_support::ExpectInOutError;
 using testing_support::ExpectSameTable;
+using testing_support::FileFaults;
 using testing_support::MakeTable;
 using testing_support::TableOf;
 using testing_support::TempDir;
@@ -100,15 +103,29 @@ TEST(SavingFails, WhenTheTemporaryFileCannotBeCreatedAndLosesNothing) {
     TempDir dir;
     SaveHighScores(kOld, dir.Path());
     const std::string before = dir.Read("vostrel.qwe");
-    dir.MakeDir("Vostrel.$$$");  // blocks the temporary file, also for root
-
+    // The folder refuses new files, also to root.
+    rtl::sys::SetFaultHook(FileFaults::Every(rtl::sys::Call::Create, EACCES));
     ExpectInOutError(5, "File access denied", [&] { SaveHighScores(kNew, dir.Path()); });
+    rtl::sys::SetFaultHook(nullptr);
     EXPECT_EQ(dir.Read("vostrel.qwe"), before);
     ExpectSameTable(Load(dir), kOld);
+    EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"vostrel.qwe"});
 
-    std::filesystem::remove(dir.Path("Vostrel.$$$"));
     SaveHighScores(kNew, dir.Path());
     ExpectSameTable(Load(dir), kNew);
+}
+
+// Whatever lies under the old fixed temporary name is in no save's way: a folder stays, and
+// the game's own leftovers (that name or one of its temporaries' names) are removed.
+TEST(Saving, LeftoversOfStoppedSavesBlockNothing) {
+    TempDir dir;
+    SaveHighScores(kOld, dir.Path());
+    dir.MakeDir("Vostrel.$$$");
+    dir.Write("Vostrel.$$$.k2x9aq", "half a tab");
+    dir.Write("VOSTREL.$$$.0", "");
+    SaveHighScores(kNew, dir.Path());
+    ExpectSameTable(Load(dir), kNew);
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"Vostrel.$$$", "vostrel.qwe"}));
 }
 
 TEST(SavingFails, WhenTheDirectoryIsARegularFile) {
@@ -201,9 +218,9 @@ TEST(NameEntryCompletion, SavesAlsoWhenTheScoreIsNotEntered) {
 TEST(NameEntryCompletion, ARetryAfterAFailedSaveEntersTheScoreOnceWithTheNameThen) {
     TempDir dir;
     SaveHighScores(kOld, dir.Path());
-    dir.MakeDir("Vostrel.$$$");
     HighScoreTable table = kOld;
     NameEntry entry;
+    rtl::sys::SetFaultHook(FileFaults::Every(rtl::sys::Call::Create, EACCES));
 
     ExpectInOutError(5, "File access denied",
                      [&] { CompleteNameEntry(table, entry, 2000, "Name?", dir.Path()); });
@@ -215,7 +232,7 @@ TEST(NameEntryCompletion, ARetryAfterAFailedSaveEntersTheScoreOnceWithTheNameThe
     // Entry 10 is now 50, below the score: a naive second attempt would enter it again.
     ExpectInOutError(5, "File access denied",
                      [&] { CompleteNameEntry(table, entry, 2000, "An", dir.Path()); });
-    std::filesystem::remove(dir.Path("Vostrel.$$$"));
+    rtl::sys::SetFaultHook(nullptr);
     CompleteNameEntry(table, entry, 2000, "Ann", dir.Path());
 
     auto expected =
