@@ -1,11 +1,14 @@
-// Two games saving into one directory at the same time, many times over: the table file is
-// always one of the two whole tables, the last save to finish wins, and nothing else is left.
+// Games saving into one directory at the same time: a whole table written by each is always
+// one of the whole tables, and nothing else is left; names entered by each are all kept.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/exception.h"
 #include "scores/highscores.h"
@@ -85,6 +88,61 @@ TEST(ConcurrentSaves, EveryTableFileIsOneOfTheTwoWholeTables) {
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         names.insert(e.path().filename().string());
     EXPECT_EQ(names, std::set<std::string>{"vostrel.qwe"});
+}
+
+// Players who all read the same table at their game's start and then enter their names at
+// the same moment, round after round: every name is in the table afterwards, each once.
+TEST(ConcurrentSaves, EveryPlayersNameIsKept) {
+    constexpr int kPlayers = 5, kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        const HighScoreTable start =
+            testing_support::TableOf({900, 800, 700, 600, 500, 400, 300, 200, 100, 0});
+        SaveHighScores(start, dir.Path());
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> players;
+        for (int p = 0; p < kPlayers; ++p) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char c;
+                if (read(go[0], &c, 1) != 0) _exit(3);  // the start: the pipe's end
+                HighScoreTable table = start;
+                NameEntry entry;
+                try {
+                    CompleteNameEntry(table, entry, 1000 + p, "player " + std::to_string(p),
+                                      dir.Path());
+                } catch (const rtl::Exception&) {
+                    _exit(2);
+                }
+                _exit(0);
+            }
+            players.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : players) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        HighScoreTable saved;
+        LoadHighScores(saved, dir.Path());
+        for (int p = 0; p < kPlayers; ++p) {
+            const std::string line = FormatEntryLine(1000 + p, "player " + std::to_string(p));
+            EXPECT_EQ(std::count(saved.Lines.begin(), saved.Lines.end(), line), 1) << line;
+        }
+        // The five new ones first, highest first, then the best five of the old ones.
+        EXPECT_EQ(saved.HighScores[1], 1000 + kPlayers - 1);
+        EXPECT_EQ(saved.HighScores[10], 500);
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            names.insert(e.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{"vostrel.qwe"});
+    }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "platform/rtl/convert.h"
 #include "platform/rtl/exception.h"
@@ -191,6 +195,59 @@ TEST(Saving, KeepsThePermissionBitsOfTheTableItReplaces) {
     SaveHighScores(kNew, fresh.Path());
     EXPECT_EQ(static_cast<mode_t>(fs::status(fresh.Path("vostrel.qwe")).permissions()), 0644u);
     umask(mask);
+}
+
+// Set-id and sticky bits are not carried to the new file (a root's save over another user's
+// table in a shared folder would make a set-id program of it); the rest stays.
+TEST(Saving, DropsSetIdAndStickyBits) {
+    namespace fs = std::filesystem;
+    const mode_t mask = umask(022);
+    for (auto [old, saved] : {std::pair<mode_t, mode_t>{04777, 0777},
+                              {02755, 0755},
+                              {01666, 0666},
+                              {06711, 0711},
+                              {04000, 0600}}) {
+        TempDir dir;
+        dir.Write("Vostrel.qwe", "old");
+        ASSERT_EQ(chmod(dir.Path("Vostrel.qwe").c_str(), old), 0);
+        SaveHighScores(kNew, dir.Path());
+        struct stat info {};
+        ASSERT_EQ(stat(dir.Path("Vostrel.qwe").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, saved) << std::oct << old;
+    }
+    umask(mask);
+}
+
+// An access control list, as setfacl writes it: the table's owner may read and write, and so
+// may the user 23456; its group and others nothing. Kept whole by a save.
+TEST(Saving, KeepsTheAccessControlListOfTheTableItReplaces) {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kVersion = 2, kNone = 0xFFFFFFFF;
+    const Entry entries[] = {
+        {0x01, 6, kNone}, {0x02, 6, 23456}, {0x04, 0, kNone}, {0x10, 6, kNone}, {0x20, 0, kNone}};
+    std::string list(reinterpret_cast<const char*>(&kVersion), 4);
+    for (const Entry& e : entries) list.append(reinterpret_cast<const char*>(&e), sizeof e);
+    TempDir dir;
+    dir.Write("Vostrel.qwe", "old");
+    ASSERT_EQ(chmod(dir.Path("Vostrel.qwe").c_str(), 0600), 0);
+    if (setxattr(dir.Path("Vostrel.qwe").c_str(), "system.posix_acl_access", list.data(),
+                 list.size(), 0) != 0)
+        GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+
+    SaveHighScores(kNew, dir.Path());
+    std::string kept(256, '\0');
+    const ssize_t n = getxattr(dir.Path("Vostrel.qwe").c_str(), "system.posix_acl_access",
+                               kept.data(), kept.size());
+    ASSERT_GE(n, 0) << std::strerror(errno);
+    kept.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(kept, list);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.Path("Vostrel.qwe").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0660u) << "the group class shows the list's mask";
+    ExpectSameTable(Load(dir), kNew);
 }
 
 // --- completing a name entry ---
