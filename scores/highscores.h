@@ -40,13 +40,14 @@ bool InsertScore(HighScoreTable& table, std::int32_t score, const std::string& n
 // As InsertScore, returning the entry number (1..10) the score ends at, or 0 when not entered.
 int EnterScore(HighScoreTable& table, std::int32_t score, const std::string& name);
 
-// Writes the table to the high-score file in `dir`: the temporary file is written, flushed to
-// disk and renamed over the table file, which keeps its permission bits with owner read and
-// write added (so that the next start can read it). A crash or a full disk
-// leaves the old table or the new one, never a mix, and saves from several games in one
-// directory take turns (the last to finish wins). Any failure that keeps the new table from
-// its place, the rename included, throws rtl::EInOutError with the platform's text and leaves
-// the old file as it was and no temporary file behind.
+// Writes the table to the high-score file in `dir`: under a lock on the table, a temporary
+// file of its own is written, flushed to disk and renamed over the table file, which keeps its
+// permission bits (without set-id and sticky bits) and access control list with owner read
+// and write added (so that the next start can read it). A crash or a full disk leaves the old
+// table or the new one, never a mix, and saves from several games in one directory take
+// turns. Any failure that keeps the new table from its place, the rename included, throws
+// rtl::EInOutError with the platform's text and leaves the old file as it was and no
+// temporary file behind.
 void SaveHighScores(const HighScoreTable& table, const std::string& dir = ".");
 
 // What a name entry remembers between attempts to complete it. A score entered by an attempt
@@ -57,8 +58,11 @@ struct NameEntry {
     std::int32_t unsavedScore = 0;
 };
 
-// One attempt to complete a name entry: enters the score (see NameEntry), then saves the table
-// whether or not the score was entered. A failed save throws rtl::EInOutError, keeps the
-// table as changed and remembers the entered score for the next attempt.
+// One attempt to complete a name entry: enters the score (see NameEntry), then saves whether
+// or not the score was entered. The save inserts the score into the table as it is on disk,
+// read again under the save's lock (another game may have saved since), or into `table` when
+// there is no file that can be read whole; `table` then becomes what was saved. A failed save
+// throws rtl::EInOutError, keeps `table` as changed and remembers the entered score for the
+// next attempt.
 void CompleteNameEntry(HighScoreTable& table, NameEntry& entry, std::int32_t score,
                        const std::string& name, const std::string& dir = ".");
