@@ -210,9 +210,8 @@ std::string FolderOf(const std::string& path) {
 
 // The lock of a save that replaces `to`: on the file itself while it is a regular file, else
 // on its folder (a first save, or a link, FIFO or device in its place, which is only a name).
-// Returns the descriptor the lock is held on, -1 for a folder this process cannot open (the
-// save then goes on unlocked), or -2 when `to` changed meanwhile and the lock must be taken
-// again.
+// Returns the descriptor the lock is held on, -1 for a folder that cannot be opened (the save
+// then goes on unlocked), or -2 when `to` changed meanwhile and the lock must be taken again.
 int LockReplaced(const std::string& to, std::chrono::steady_clock::time_point deadline) {
     struct stat named {};
     bool regular = false;
@@ -232,11 +231,10 @@ int LockReplaced(const std::string& to, std::chrono::steady_clock::time_point de
     }
     const bool onFolder = fd.Get() < 0;
     if (onFolder) {
+        // A folder this process may not read (or a file system without open folders) leaves
+        // the first save unlocked, as saves were before they locked anything.
         fd.Reset(sys::Open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fd.Get() < 0) {
-            if (errno == EACCES) return -1;
-            RaiseFromErrno();
-        }
+        if (fd.Get() < 0) return -1;
     }
     if (!LockBy(fd.Get(), deadline)) RaiseInOutError(kSharingViolation);
     if (onFolder) {

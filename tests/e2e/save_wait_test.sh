@@ -33,12 +33,12 @@ xdotool mousemove 391 659 click 1   # New Game
 # Nobody steers: the ships are lost and the name entry opens (in a minute, or a few).
 expect "the name entry opens at game over" wait_pixel 380 480 192,192,192 300
 
-# Another game's save holds the temporary file, and that game is stopped.
+# Another game's save holds the table's lock, and that game is stopped.
 python3 -c 'import fcntl, signal, sys
-f = open(sys.argv[1], "w"); fcntl.flock(f, fcntl.LOCK_EX); signal.pause()' "$2/Vostrel.\$\$\$" &
+f = open(sys.argv[1], "r"); fcntl.flock(f, fcntl.LOCK_EX); open(sys.argv[2], "w").close()
+signal.pause()' "$2/Vostrel.qwe" "$2/held" &
 HOLDER=$!
-for _ in $(seq 50); do [[ -e $2/Vostrel.\$\$\$ ]] && break; sleep 0.1; done
-sleep 0.2
+for _ in $(seq 50); do [[ -e $2/held ]] && break; sleep 0.1; done
 kill -STOP "$HOLDER"
 
 xdotool type --delay 60 "Ann"
@@ -56,7 +56,8 @@ expect "the old table is whole" cmp -s "$2/Vostrel.qwe" "$2/old.qwe"
 kill -KILL "$HOLDER"
 wait "$HOLDER" 2>/dev/null || true
 HOLDER=
-rm -f "$2/Vostrel.\$\$\$" "$2/Vostrel.qwe" "$2/old.qwe"
+expect "and no temporary is left" test -z "$(find "$2" -maxdepth 1 -name 'Vostrel.$$$*')"
+rm -f "$2/held" "$2/Vostrel.qwe" "$2/old.qwe"
 
 if ((FAILS)); then echo "$FAILS checks failed"; exit 1; fi
 echo "save wait checks passed"
