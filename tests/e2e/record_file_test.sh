@@ -27,7 +27,8 @@ refused() {
 table() { printf '%s\r\n' 9 8 7 6 5 4 3 2 1 0 a b c d e f g h i j; }
 
 # Without a display: each is refused for itself, before the display is even asked for.
-rm -rf "$ROOT/case" && mkdir -p "$ROOT/case" && cd "$ROOT/case"
+rm -rf "$ROOT/case" && mkdir -p "$ROOT/case"
+cd "$ROOT/case" || exit 1
 table >Vostrel.qwe
 cp Vostrel.qwe table.before
 ln -s Vostrel.qwe table-link
@@ -35,7 +36,7 @@ ln Vostrel.qwe table-hard-link
 mkfifo fifo
 mkdir folder
 mkdir closed && chmod 500 closed
-cd - >/dev/null
+cd - >/dev/null || exit 1
 refused "/dev/full" /dev/full DISPLAY=
 refused "a FIFO without a reader" fifo DISPLAY=
 refused "the table as Vostrel.qwe" Vostrel.qwe DISPLAY=
@@ -51,6 +52,7 @@ expect "the table is left as it was" cmp -s "$ROOT/case/Vostrel.qwe" "$ROOT/case
 
 # A full disk: a small file system of its own, filled up.
 if unshare --mount true 2>/dev/null; then
+  # shellcheck disable=SC2016  # expanded by the inner shell
   out=$(unshare --mount bash -c '
     mount -t tmpfs -o size=64k none "$1" && head -c 1M /dev/zero >"$1/fill" 2>/dev/null
     DISPLAY= timeout 10 "$2" --record "$1/new.txt" 2>&1; echo "status $?"
@@ -69,7 +71,7 @@ status=0
 (cd "$ROOT/case" && DISPLAY=:999 timeout 10 "$BIN" --record keep.txt >/dev/null 2>&1) || status=$?
 expect "a start without a display fails (status $status)" test "$status" == 1
 expect "and keeps the file it would have recorded into" test "$(cat "$ROOT/case/keep.txt")" == keep
-expect "and leaves nothing beside it" test "$(ls -A "$ROOT/case" | grep -c keep)" == 1
+expect "and leaves nothing beside it" test "$(find "$ROOT/case" -name '*keep*' | wc -l)" == 1
 
 # In a window: the old file stays until the window is open, then the recording replaces it
 # (with the old file's permission bits); a second game recording into it is refused.
@@ -98,10 +100,12 @@ wait "$GAME_PID" 2>/dev/null || true
 GAME_PID=
 expect "the first game's recording ends with its last dump" grep -q '^# end: ' "$WORK/rec.txt"
 mkdir -p "$WORK/sim" && cp "$WORK/table.before" "$WORK/sim/Vostrel.qwe"
-end=$(grep '^# end: ' "$WORK/rec.txt" | cut -c 8-)
-last=$(cd "$WORK/sim" && "$SIM" "$WORK/rec.txt" | tail -1)
-expect "and plays in vostrel-sim to that dump" test "$last" == "$end"
-expect "nothing is left beside it" test "$(ls -A "$WORK" | grep -c rec.txt)" == 1
+# That it ends on the very state of its `# end:` line is the record-and-replay test's.
+status=0
+last=$(cd "$WORK/sim" && "$SIM" "$WORK/rec.txt" | tail -1) || status=$?
+expect "and plays in vostrel-sim to its end (status $status)" test "$status" == 0 -a "${last:0:5}" == '{"t":'
+
+expect "nothing is left beside it" test "$(find "$WORK" -name '*rec.txt*' | wc -l)" == 1
 
 if ((FAILS)); then echo "$FAILS checks failed"; exit 1; fi
 echo "recording file checks passed"

@@ -64,7 +64,8 @@ for order in "ann kim" "kim ann"; do
   expect "saved in the order $order: both names kept, the first saved above ($lines)" \
     test "$lines" == "Hal|0      $first|0      $second|"
   expect "the file keeps its twenty lines" test "$(wc -l <"$WORK/Vostrel.qwe")" == 20
-  expect "and nothing else is left" test "$(ls "$WORK" | grep -vc '^in\.\|^out\.\|^err\.')" == 1
+  expect "and nothing else is left" \
+    test "$(find "$WORK" -mindepth 1 ! -name 'in.*' ! -name 'out.*' ! -name 'err.*' | wc -l)" == 1
   last=$(cd "$WORK" && printf 'dump\n' | "$SIM")
   expect "a third game reads both" grep -q "\"Hal\",\"0      $first\",\"0      $second\"" <<<"$last"
 done
