@@ -14,7 +14,8 @@ ROOT=$(realpath "$ROOT")
 # refused WHAT FILE [ENV...]: the game refuses FILE as a recording, in ROOT/case.
 refused() {
   local what=$1 file=$2 out status=0
-  out=$(cd "$ROOT/case" && env "${@:3}" SDL_AUDIODRIVER=dummy timeout 10 "$BIN" --record "$file" 2>&1) ||
+  # shellcheck disable=SC2086  # BIN may carry a command that changes the user first
+  out=$(cd "$ROOT/case" && env "${@:3}" SDL_AUDIODRIVER=dummy timeout 10 $BIN --record "$file" 2>&1) ||
     status=$?
   if [[ $status == 1 && $out == "vostrel: cannot record into '$file': "* && $(wc -l <<<"$out") == 1 ]]; then
     echo "ok   $what refused: $out"
@@ -35,7 +36,7 @@ ln -s Vostrel.qwe table-link
 ln Vostrel.qwe table-hard-link
 mkfifo fifo
 mkdir folder
-mkdir closed && chmod 500 closed
+mkdir closed && chmod 555 closed
 cd - >/dev/null || exit 1
 refused "/dev/full" /dev/full DISPLAY=
 refused "a FIFO without a reader" fifo DISPLAY=
@@ -47,7 +48,21 @@ refused "a link to the table" table-link DISPLAY=
 refused "a hard link to the table" table-hard-link DISPLAY=
 refused "a folder" folder DISPLAY=
 refused "a missing folder" missing/rec.txt DISPLAY=
-if [[ $(id -u) != 0 ]]; then refused "a folder without write permission" closed/rec.txt DISPLAY=; fi
+# A folder that may not be written, and a file there that may not be replaced: as root, as the
+# user nobody.
+if [[ $(id -u) != 0 ]]; then
+  refused "a folder without write permission" closed/rec.txt DISPLAY=
+  echo mine >"$ROOT/case/closed/mine.txt" 2>/dev/null || true
+elif command -v setpriv >/dev/null; then
+  chmod 755 "$ROOT" "$ROOT/case"
+  echo mine >"$ROOT/case/closed/mine.txt"
+  BIN_AS_ROOT=$BIN
+  BIN="setpriv --reuid=65534 --regid=65534 --clear-groups $BIN_AS_ROOT"
+  refused "a folder without write permission" closed/rec.txt DISPLAY=
+  refused "a file there" closed/mine.txt DISPLAY=
+  BIN=$BIN_AS_ROOT
+  expect "the file there is left as it was" test "$(cat "$ROOT/case/closed/mine.txt")" == mine
+fi
 expect "the table is left as it was" cmp -s "$ROOT/case/Vostrel.qwe" "$ROOT/case/table.before"
 
 # A full disk: a small file system of its own, filled up.
