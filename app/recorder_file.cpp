@@ -115,6 +115,16 @@ std::unique_ptr<RecordingFile> RecordingFile::Open(const std::string& path,
     const mode_t mode = file->oldFd_ >= 0 ? (named.st_mode & 0777) : 0666;
     file->fd_ = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     file->unnamed_ = file->fd_ >= 0;
+    if (file->fd_ < 0 && (errno == EACCES || errno == EPERM) && file->oldFd_ >= 0) {
+        // A folder that takes no new file, with a file there that may be written: that file
+        // is emptied and begun only once the window is open.
+        file->fd_ = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file->fd_ < 0) return refuse(Reason());
+        fcntl(file->fd_, F_SETFL, fcntl(file->fd_, F_GETFL) & ~O_NONBLOCK);
+        file->inPlace_ = header;
+        file->pending_ = true;
+        return file;
+    }
     if (file->fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return refuse(Reason());
     if (!file->unnamed_) {
@@ -140,6 +150,14 @@ std::unique_ptr<RecordingFile> RecordingFile::Open(const std::string& path,
 
 bool RecordingFile::Commit(std::string& error) {
     if (!pending_) return true;
+    if (inPlace_) {
+        pending_ = false;
+        if (ftruncate(fd_, 0) != 0 || !WriteAll(fd_, *inPlace_)) {
+            error = Reason();
+            return false;
+        }
+        return true;
+    }
     if (unnamed_) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         // Linked straight to a name not taken; otherwise to a name of its own beside it, then

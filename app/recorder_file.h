@@ -6,12 +6,14 @@
 // A regular file (or a name not yet taken) is recorded into a new file beside it, created
 // unnamed where the file system can, and linked or renamed over the name at Commit: a start
 // that fails or is killed leaves the old file as it was. A link of that name is replaced, the
-// file it points to is left alone. A FIFO, a terminal or another device is written into
-// directly; a FIFO without a reader is refused at once instead of waiting for one. The
+// file it points to is left alone. Where the folder takes no new file, a file there that may
+// be written is emptied and begun at Commit instead. A FIFO, a terminal or another device is
+// written into directly; a FIFO without a reader is refused at once instead of waiting for one. The
 // recording holds an exclusive lock from the start, so that a second game recording into the
 // same file is refused; the game's own high-score table (by name in any letter case, or the
 // same file under another name) is refused too.
 #include <memory>
+#include <optional>
 #include <string>
 
 class RecordingFile {
@@ -39,4 +41,6 @@ class RecordingFile {
     std::string tempName_;  // a named new file, when the file system has no unnamed ones
     bool unnamed_ = false;  // an unnamed new file, linked in at Commit
     bool pending_ = false;  // a new file not yet under its name
+    // The header, for a file written where it is because its folder takes no new file.
+    std::optional<std::string> inPlace_;
 };

@@ -60,6 +60,14 @@ elif command -v setpriv >/dev/null; then
   BIN="setpriv --reuid=65534 --regid=65534 --clear-groups $BIN_AS_ROOT"
   refused "a folder without write permission" closed/rec.txt DISPLAY=
   refused "a file there" closed/mine.txt DISPLAY=
+  # One that nobody may write, there: taken (no refusal), and still whole after a start
+  # without a display.
+  echo theirs >"$ROOT/case/closed/theirs.txt"
+  chown 65534 "$ROOT/case/closed/theirs.txt"
+  out=$(cd "$ROOT/case" && DISPLAY= $BIN --record closed/theirs.txt 2>&1) || true
+  expect "a file that may be written in such a folder is taken ($out)" \
+    test "$out" == "vostrel: Cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+  expect "and left whole when the start fails" test "$(cat "$ROOT/case/closed/theirs.txt")" == theirs
   BIN=$BIN_AS_ROOT
   expect "the file there is left as it was" test "$(cat "$ROOT/case/closed/mine.txt")" == mine
 fi
