@@ -250,9 +250,9 @@ int LockReplaced(const std::string& to, std::chrono::steady_clock::time_point de
 }
 
 // Removes what saves that were stopped left beside the table: the temporary's stem followed by
-// anything, in any letter case. Only this process's lock holders make such files, and it holds
-// the lock, so none of them is in use; one that may not be removed (another user's in a
-// sticky folder) stays and is in nobody's way.
+// anything, in any letter case. Only a save that holds the lock makes such a file, and this
+// one holds it now, so none of them is in use; one that may not be removed (another user's in
+// a sticky folder) stays and is in nobody's way.
 void RemoveLeftovers(const std::string& stem) {
     const auto slash = stem.rfind('/');
     const std::string prefix = slash == std::string::npos ? "" : stem.substr(0, slash + 1);
