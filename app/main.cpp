@@ -1,13 +1,17 @@
 // vostrel: the game in its real window, with its real sound.
+#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +82,9 @@ Options Print(const char* text) {
     return o;
 }
 
-// The program's own few options, in the GNU way: "--" ends them, and the game takes no other
-// arguments. Anything else is named back and ends the program.
+// The program's own few options, as getopt_long reads them: `--scale N` or `--scale=N`, "--"
+// ends them, and the game takes no other arguments. Anything else is named back and ends the
+// program.
 Options ParseArguments(int argc, char** argv) {
     Options o;
     auto refuse = [&](const std::string& message) {
@@ -88,35 +93,51 @@ Options ParseArguments(int argc, char** argv) {
         o.status = 2;
         return o;
     };
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!options) return refuse("unexpected argument '" + arg + "'");
-        if (arg == "--") {
-            options = false;
-            continue;
-        }
-        if (arg == "--help") return Print(kUsage);
-        if (arg == "--version") return Print(kVersion);
-        if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
-            std::string value;
-            if (arg == "--scale") {
-                if (i + 1 == argc) return refuse("--scale needs a number from 1 to 8");
-                value = argv[++i];
-            } else {
-                value = arg.substr(std::strlen("--scale="));
+    enum { kOptScale = 1, kOptRecord, kOptReplay, kOptHelp, kOptVersion };
+    static const option kOptions[] = {{"scale", required_argument, nullptr, kOptScale},
+                                      {"record", required_argument, nullptr, kOptRecord},
+                                      {"replay", required_argument, nullptr, kOptReplay},
+                                      {"help", no_argument, nullptr, kOptHelp},
+                                      {"version", no_argument, nullptr, kOptVersion},
+                                      {nullptr, 0, nullptr, 0}};
+    // '+': the first word that is no option ends them; ':': a missing value is told apart.
+    opterr = 0;
+    optind = 1;
+    for (;;) {
+        const int c = getopt_long(argc, argv, "+:", kOptions, nullptr);
+        if (c == -1) break;
+        switch (c) {
+            case kOptHelp:
+                return Print(kUsage);
+            case kOptVersion:
+                return Print(kVersion);
+            case kOptScale: {
+                const std::string value = optarg;
+                if (value.size() != 1 || value[0] < '1' || value[0] > '0' + kMaxScale)
+                    return refuse("--scale needs a number from 1 to 8, not '" + value + "'");
+                o.scale = value[0] - '0';
+                break;
             }
-            if (value.empty() || value.size() > 1 || value[0] < '1' || value[0] > '0' + kMaxScale)
-                return refuse("--scale needs a number from 1 to 8, not '" + value + "'");
-            o.scale = value[0] - '0';
-            continue;
+            case kOptRecord:
+            case kOptReplay:
+                if (!*optarg)
+                    return refuse("--" + std::string(kOptions[c - 1].name) + " needs a file");
+                (c == kOptRecord ? o.record : o.replay) = optarg;
+                break;
+            case ':':
+                if (optopt == kOptScale) return refuse("--scale needs a number from 1 to 8");
+                return refuse("--" + std::string(kOptions[optopt - 1].name) + " needs a file");
+            default:
+                if (optopt > 0 && optopt < 128)
+                    return refuse(std::string("unknown argument '-") + static_cast<char>(optopt) +
+                                  "'");
+                return refuse("unknown argument '" + std::string(argv[optind - 1]) + "'");
         }
-        if (arg == "--record" || arg == "--replay") {
-            if (i + 1 == argc) return refuse(arg + " needs a file");
-            (arg == "--record" ? o.record : o.replay) = argv[++i];
-            continue;
-        }
-        return refuse("unknown argument '" + arg + "'");
+    }
+    if (optind < argc) {
+        const bool ended = std::strcmp(argv[optind - 1], "--") == 0 && optind > 1;
+        return refuse(std::string(ended ? "unexpected" : "unknown") + " argument '" + argv[optind] +
+                      "'");
     }
     return o;
 }
@@ -145,20 +166,30 @@ void TakeSignals() {
     if (std::signal(SIGHUP, SIG_IGN) != SIG_IGN) std::signal(SIGHUP, HangUp);
 }
 
+// The recording at path, read through: 0, or the exit status when it cannot be replayed.
+int OpenReplay(const std::string& path, std::optional<Recording>& replay) {
+    try {
+        replay.emplace(path);
+    } catch (const ReplayError& e) {
+        std::fprintf(stderr, "vostrel: %s\n", e.what());
+        return 2;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "vostrel: cannot replay '%s': %s\n", path.c_str(),
+                     rtl::kOutOfMemoryText);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = ParseArguments(argc, argv);
     if (options.exit) return options.status;
     // Both files are looked at before the window opens.
-    std::vector<RecordedInput> replay;
+    std::optional<Recording> replay;
     if (!options.replay.empty()) {
-        try {
-            replay = ReadRecording(options.replay);
-        } catch (const ReplayError& e) {
-            std::fprintf(stderr, "vostrel: %s\n", e.what());
-            return 2;
-        }
+        if (const int status = OpenReplay(options.replay, replay)) return status;
     }
     std::unique_ptr<Recorder> recorder;
     if (!options.record.empty()) {
@@ -194,9 +225,15 @@ int main(int argc, char** argv) {
         }
         ds::SetDeviceFactory(host::SdlAudioDevice());
         // The game's own pictures, read without SDL's surfaces: the same pixels for less work.
-        if (!options.replay.empty())
-            replayHost = std::make_unique<ReplayHost>(*host, std::move(replay),
-                                                      RecordedScreen(options.replay));
+        if (replay) {
+            // Laid out at the recorded size; a later size is held to what this screen or the
+            // recording's could give the window (the form's pixels at scale 1).
+            const std::optional<host::Size> recorded = RecordedScreen(options.replay);
+            const host::Rect area = host->WorkArea();
+            const host::Size most{std::max(area.w, recorded ? recorded->w : 0),
+                                  std::max(area.h, recorded ? recorded->h : 0)};
+            replayHost = std::make_unique<ReplayHost>(*host, std::move(*replay), most, recorded);
+        }
         app = std::make_unique<ui::Application>(
             replayHost ? static_cast<host::Host&>(*replayHost) : *host, text, rtl::ReadBmp);
         form = CreateForm1(*app);
@@ -208,9 +245,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (replayHost) replayHost->Attach(*app);
     StartForm1(*form);
     if (recorder) recorder->Begin(*app);
-    app->Run();
+    try {
+        app->Run();
+    } catch (const std::bad_alloc&) {
+        // Outside any handler (a handler's shows in the error box): the game cannot go on.
+        if (recorder) recorder->End();
+        form.reset();
+        std::fprintf(stderr, "vostrel: %s\n", rtl::kOutOfMemoryText);
+        return 1;
+    }
     if (recorder) recorder->End();
     // The audio component gives back its buffers and the device with the form.
     form.reset();

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/sim/script.h"
+#include "app/sim/journal.h"
 #include "sound/KitSnd.h"
 
 std::unique_ptr<Recorder> Recorder::Create(const std::string& path, std::string& error) {
@@ -37,6 +37,10 @@ void Recorder::Begin(ui::Application& app) {
     Write("#! args: --screen " + std::to_string(form_->Width()) + "x" +
           std::to_string(form_->Height()) + "\n");
     app.SetInputObserver([this](const host::Event& e) { Input(e); });
+    // Before the tick that skips them fires, and so before the script's clock reaches them.
+    app.SetSkipObserver([this](const std::string& timer, std::uint64_t first, std::uint64_t last) {
+        Write(sim::SkipLine(timer, first, last) + "\n");
+    });
 }
 
 std::uint64_t Recorder::Time() const {
@@ -50,41 +54,7 @@ void Recorder::WaitUntil(std::uint64_t t) {
 }
 
 void Recorder::Input(const host::Event& e) {
-    using Type = host::Event::Type;
-    auto point = [&] { return std::to_string(e.x) + " " + std::to_string(e.y); };
-    auto button = [&] { return e.button == host::MouseButton::Left ? " left" : " right"; };
-    auto mods = [&] { return e.shift ? " " + sim::FormatShift(e.shift) : std::string(); };
-    std::string line;
-    switch (e.type) {
-        case Type::KeyDown:
-            line = "keydown " + std::to_string(e.key) + mods();
-            break;
-        case Type::KeyUp:
-            line = "keyup " + std::to_string(e.key) + mods();
-            break;
-        case Type::TextInput:
-            // Text typed with Alt held reaches nothing.
-            if (!(e.shift & host::kAlt) && !e.text.empty()) line = "type " + e.text;
-            break;
-        case Type::MouseDown:
-            // The middle button has no command; the game does nothing with it.
-            if (e.button == host::MouseButton::Middle) break;
-            line = "mousedown " + point() + button() + (e.clicks >= 2 ? " 2" : "");
-            break;
-        case Type::MouseUp:
-            if (e.button == host::MouseButton::Middle) break;
-            line = "mouseup " + point() + button();
-            break;
-        case Type::MouseMove:
-            // Only an open menu follows the pointer.
-            if (app_->OpenMenuItem()) line = "mousemove " + point();
-            break;
-        case Type::Resize:
-            line = "resize " + std::to_string(e.x) + " " + std::to_string(e.y);
-            break;
-        default:
-            break;
-    }
+    const std::string line = sim::InputLine(e, app_->OpenMenuItem() != nullptr);
     if (line.empty()) return;
     WaitUntil(Time());
     Write(line + "\n");
@@ -93,24 +63,49 @@ void Recorder::Input(const host::Event& e) {
 void Recorder::End() {
     if (ended_ || !app_) return;
     ended_ = true;
-    // Every tick due before the next one has fired: the script waits to just before it.
-    std::uint64_t end = Time();
+    // The state is the one at the quit: a quit of the game's own (a menu, a button, Alt+F4)
+    // falls at its input's time; the window closed, every tick due before the next one has
+    // fired, and the script waits to just before it.
+    const std::uint64_t started = app_->StartedAt();
+    const std::uint64_t quit = app_->Terminated() ? app_->QuitAt() : app_->Now();
+    std::uint64_t end = quit > started ? quit - started : 0;
     if (const std::optional<std::uint64_t> next = app_->NextDue())
-        end = std::min(end, *next - 1 > app_->StartedAt() ? *next - 1 - app_->StartedAt() : 0);
+        end = std::min(end, *next - 1 > started ? *next - 1 - started : 0);
     end = std::max(end, written_);
     WaitUntil(end);
     Write("dump\n# end: " + sim::DumpLine(sim::DumpState(end, *form_, *app_, std::move(sounds_))) +
           "\n");
     sounds_ = nlohmann::ordered_json::array();
     app_->SetInputObserver(nullptr);
+    app_->SetSkipObserver(nullptr);
     form_->KitAudio1->Trace = nullptr;
 }
 
-void Recorder::Write(const std::string& text) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = write(fd_, text.data() + done, text.size() - done);
+void Recorder::Write(const std::string& lines) {
+    if (stopped_) return;
+    std::size_t done = 0;
+    int error = 0;
+    while (done < lines.size()) {
+        const ssize_t n = write(fd_, lines.data() + done, lines.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a full disk ends the recording, not the game
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
+    if (!error) {
+        kept_ += lines.size();
+        return;
+    }
+    // What was written is the session up to its last whole line; a line cut in two would
+    // make the whole recording unreadable, and one written after it would be glued to it.
+    if (done > 0) {
+        const std::size_t whole = lines.rfind('\n', done - 1);
+        if (whole != std::string::npos) kept_ += whole + 1;
+    }
+    while (ftruncate(fd_, static_cast<off_t>(kept_)) != 0 && errno == EINTR) {
+    }
+    stopped_ = true;
+    std::fprintf(stderr, "vostrel: the recording stopped: %s\n", std::strerror(error));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // `vostrel --record FILE`: the session written as it goes as a vostrel-sim script, each input
-// after the wait that puts it between the same two ticks, ending with the window's own dump.
+// after the wait that puts it between the same two ticks, each late tick's skipped due times,
+// ending with the window's own dump.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,8 +26,9 @@ class Recorder {
     // Once the form has started: the file is put under its name, the header gets the
     // window's size, then every input.
     void Begin(ui::Application& app);
-    // However the session ended: the last wait, a dump line, and `# end: ` with the state;
-    // then the recorder lets go of the game.
+    // However the session ended: the last wait (none after the game quit itself: its state
+    // is the one at the quit), a dump line, and `# end: ` with the state; then the recorder
+    // lets go of the game.
     void End();
 
   private:
@@ -36,11 +38,16 @@ class Recorder {
     // Time on the timers' clock, ms since they started.
     std::uint64_t Time() const;
     void WaitUntil(std::uint64_t t);
-    // Written at once: what a crash or a signal leaves is the session up to there.
-    void Write(const std::string& text);
+    // Whole lines, written at once: what a crash or a signal leaves is the session up to
+    // there. A write that fails or falls short (a full disk, a file-size limit) cuts the file
+    // back to its last whole line and ends the recording, said once on standard error; the
+    // game plays on.
+    void Write(const std::string& lines);
 
     std::unique_ptr<RecordingFile> file_;
     int fd_;
+    std::uint64_t kept_ = 0;  // the bytes of the whole lines in the file
+    bool stopped_ = false;
     TForm1* form_ = nullptr;
     ui::Application* app_ = nullptr;
     std::uint64_t written_ = 0;  // the time the script has waited to

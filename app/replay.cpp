@@ -1,96 +1,129 @@
 #include "app/replay.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
-#include "app/sim/script.h"
+namespace {
 
-std::vector<RecordedInput> ReadRecording(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        throw ReplayError("'" + path + "': " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) throw ReplayError("'" + path + "' is not a regular file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ReplayError("cannot open '" + path + "'");
-    std::vector<RecordedInput> inputs;
-    std::uint64_t t = 0;
+bool InRecording(sim::Command::Kind kind) {
+    using Kind = sim::Command::Kind;
+    switch (kind) {
+        case Kind::Wait:
+        case Kind::Dump:
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+        case Kind::Type:
+        case Kind::MouseDown:
+        case Kind::MouseUp:
+        case Kind::MouseMove:
+        case Kind::Resize:
+        case Kind::Skip:
+            return true;
+        default:
+            return false;
+    }
+}
+
+sim::ScriptReader Open(const std::string& path) {
+    try {
+        return sim::ScriptReader(path, false);
+    } catch (const sim::ScriptError& e) {
+        throw ReplayError(e.what());
+    }
+}
+
+}  // namespace
+
+Recording::Recording(const std::string& path) : reader_(Open(path)) {
+    // Every line is looked at before the window opens; none is kept.
     bool header = false;
-    std::string line;
-    for (long number = 1;; ++number) {
-        const sim::LineRead read = sim::ReadLine(in, line);
+    for (;;) {
+        const sim::LineRead read = reader_.Next(line_);
         if (read == sim::LineRead::End) break;
         auto fail = [&](const std::string& why) {
-            return ReplayError("'" + path + "' line " + std::to_string(number) + ": " + why);
+            return ReplayError("'" + path + "' line " + std::to_string(reader_.Number()) + ": " +
+                               why);
         };
         if (read == sim::LineRead::TooLong) throw fail("longer than any recording's line");
-        if (number == 1) {
-            if (line != "# vostrel recording 1") throw fail("not a vostrel recording");
+        if (reader_.Number() == 1) {
+            std::string_view first = line_;
+            if (first.ends_with('\r')) first.remove_suffix(1);
+            if (first != "# vostrel recording 1") throw fail("not a vostrel recording");
             header = true;
             continue;
         }
-        std::optional<sim::Command> c;
         try {
-            c = sim::ParseLine(line);
+            const std::optional<sim::Command> c = sim::ParseLine(line_);
+            if (c && !InRecording(c->kind)) throw fail("a recording holds no such command");
         } catch (const sim::ScriptError& e) {
             throw fail(e.what());
         }
-        if (!c) continue;
-        using Kind = sim::Command::Kind;
-        RecordedInput input;
-        host::Event& e = input.event;
-        e.x = c->x;
-        e.y = c->y;
-        e.key = c->key;
-        e.shift = c->shift;
-        e.button = c->right ? host::MouseButton::Right : host::MouseButton::Left;
-        e.clicks = c->clicks;
-        switch (c->kind) {
-            case Kind::Wait:
-                t += c->ms;
-                continue;
-            case Kind::Dump:
-                continue;
-            case Kind::KeyDown:
-                e.type = host::Event::Type::KeyDown;
-                e.text = sim::UsKeyText(c->key);
-                break;
-            case Kind::KeyUp:
-                e.type = host::Event::Type::KeyUp;
-                break;
-            case Kind::Type:
-                e.type = host::Event::Type::TextInput;
-                e.text = c->text;
-                break;
-            case Kind::MouseDown:
-                e.type = host::Event::Type::MouseDown;
-                break;
-            case Kind::MouseUp:
-                e.type = host::Event::Type::MouseUp;
-                break;
-            case Kind::MouseMove:
-                e.type = host::Event::Type::MouseMove;
-                break;
-            case Kind::Resize:
-                e.type = host::Event::Type::Resize;
-                break;
-            default:
-                throw fail("a recording holds no such command");
-        }
-        input.t = t;
-        inputs.push_back(std::move(input));
     }
+    if (reader_.Failed()) throw ReplayError("'" + path + "': cannot be read");
     if (!header) throw ReplayError("'" + path + "' line 1: not a vostrel recording (empty)");
-    RecordedInput end;
-    end.t = t;
-    end.event.type = host::Event::Type::Expose;
-    inputs.push_back(std::move(end));
-    return inputs;
+    reader_.Rewind();
+    reader_.Next(line_);  // the header
+}
+
+Recording::Step Recording::Next() {
+    Step step;
+    while (!ended_) {
+        // The file was read through once; one that changed since ends where it stops making
+        // sense.
+        std::optional<sim::Command> c;
+        if (reader_.Next(line_) != sim::LineRead::Line) break;
+        try {
+            c = sim::ParseLine(line_);
+        } catch (const sim::ScriptError&) {
+            break;
+        }
+        if (!c) continue;
+        if (c->kind == sim::Command::Kind::Wait) {
+            t_ += c->ms;
+            continue;
+        }
+        step.t = t_;
+        if (c->kind == sim::Command::Kind::Skip) {
+            step.kind = Step::Kind::Skip;
+            step.skip = std::move(*c);
+            return step;
+        }
+        if (std::optional<host::Event> e = sim::InputEvent(*c)) {
+            step.kind = Step::Kind::Input;
+            step.event = std::move(*e);
+            return step;
+        }
+    }
+    ended_ = true;
+    step.kind = Step::Kind::End;
+    step.t = t_;
+    // The end is shown once more as the recording left it.
+    step.event.type = host::Event::Type::Expose;
+    return step;
+}
+
+Recording::Step& ReplayHost::Next() {
+    while (!next_) {
+        Recording::Step step = recording_.Next();
+        if (step.kind != Recording::Step::Kind::Skip) {
+            next_ = std::move(step);
+        } else if (app_) {
+            app_->SkipTicks(step.skip.text, step.skip.ms, step.skip.last);
+        }
+    }
+    return *next_;
+}
+
+void ReplayHost::Attach(ui::Application& app) {
+    app_ = &app;
+    app.SetQuitHook([this] {
+        if (!shown_ || released_) return true;
+        ended_ = true;
+        return false;
+    });
 }
 
 std::optional<host::Size> RecordedScreen(const std::string& path) {
@@ -121,8 +154,9 @@ std::uint64_t ReplayHost::NowMs() {
 std::uint64_t ReplayHost::NowUs() {
     if (!shown_) return real_.NowUs();
     if (released_) return real_.NowUs() - held_ * 1000;
-    // The end is shown at once: the loop holds back no frame for a tick that will not come.
-    if (shown_ && next_ == inputs_.size()) return (clock_ + 1000) * 1000;
+    // The end is shown at once: the loop holds a frame back for a tick due within 4 ms, and
+    // none will come. Read 5 ms early, every tick still due is further off than that.
+    if (ended_) return clock_ > 5 ? (clock_ - 5) * 1000 : 0;
     return clock_ * 1000;
 }
 
@@ -142,7 +176,7 @@ std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> de
         if (takeover_) return std::exchange(takeover_, std::nullopt);
         return real_.WaitEvent(deadlineMs ? std::optional(*deadlineMs + held_) : deadlineMs);
     }
-    if (next_ == inputs_.size()) {
+    if (ended_) {
         // The end stands still until the player does something.
         for (;;) {
             std::optional<host::Event> e = real_.WaitEvent(std::nullopt);
@@ -163,7 +197,7 @@ std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> de
             if (released_ || PassesThrough(*e)) return e;
         }
     }
-    const std::uint64_t at = start_ + inputs_[next_].t;
+    const std::uint64_t at = start_ + Next().t;
     // Ticks due at the input's own time fire before it, as the recording's wait has them.
     const bool inputFirst = !deadlineMs || at < *deadlineMs;
     const std::uint64_t until = inputFirst ? at : *deadlineMs;
@@ -175,7 +209,18 @@ std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> de
     }
     clock_ = std::max(clock_, until);
     if (!inputFirst) return std::nullopt;
-    // A recorded size is the form's only: the real window keeps its own, and shows the form
-    // whole inside it.
-    return inputs_[next_++].event;
+    host::Event e = std::move(next_->event);
+    const bool end = next_->kind == Recording::Step::Kind::End;
+    next_.reset();
+    if (end) {
+        ended_ = true;
+        return e;
+    }
+    if (e.type == host::Event::Type::Resize) {
+        // A recorded size is the form's only: the real window keeps its own, and shows the
+        // form whole inside it. No bigger than a screen could make the window.
+        e.x = std::clamp(e.x, 1, std::max(1, most_.w));
+        e.y = std::clamp(e.y, 1, std::max(1, most_.h));
+    }
+    return e;
 }

@@ -3,18 +3,17 @@
 // host below the game is the real one, but its clock and its input come from the recording
 // until the recording ends; then the player's input comes through again.
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "app/sim/journal.h"
+#include "platform/ui/application.h"
 #include "platform/ui/host.h"
 
-struct RecordedInput {
-    std::uint64_t t = 0;  // ms on the timers' clock
-    host::Event event;
-};
+// The outer size the recording's window had when it began (its `#! args: --screen WxH`
+// line), if it says.
+std::optional<host::Size> RecordedScreen(const std::string& path);
 
 // A file that cannot be replayed; the message names the file and the line.
 class ReplayError : public std::runtime_error {
@@ -22,22 +21,50 @@ class ReplayError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads a whole recording (its first line `# vostrel recording 1`; then only what a recording
-// holds: waits, key presses and releases, text, the mouse, window sizes, dumps and comments).
-// Its end, the time of its last wait, comes last, as an Expose.
-std::vector<RecordedInput> ReadRecording(const std::string& path);
+// A recording: checked whole when it is opened, then read a line at a time as the replay
+// reaches it, so that it costs a line's memory whatever its length.
+class Recording {
+  public:
+    // Opens the regular file at path and reads it through: its first line
+    // `# vostrel recording 1`, then only what a recording holds (waits, key presses and
+    // releases, text, the mouse, window sizes, skipped ticks, dumps and comments; a CR before
+    // each LF is ignored). Throws ReplayError naming the file and the line when it is not
+    // one, std::bad_alloc when memory runs out.
+    explicit Recording(const std::string& path);
 
-// The outer size the recording's window had when it began (its `#! args: --screen WxH`
-// line), if it says.
-std::optional<host::Size> RecordedScreen(const std::string& path);
+    struct Step {
+        enum class Kind { Input, Skip, End };
+        Kind kind = Kind::End;
+        std::uint64_t t = 0;  // ms on the timers' clock
+        host::Event event;    // Input
+        sim::Command skip;    // Skip
+    };
+    // What comes next, in the recording's order; at its end (the time of its last wait), End,
+    // and End again after that.
+    Step Next();
+
+  private:
+    sim::ScriptReader reader_;
+    std::string line_;
+    std::uint64_t t_ = 0;
+    bool ended_ = false;
+};
 
 class ReplayHost : public host::Host {
   public:
     // screen: the recorded window's size, at which the form is laid out while the recording
     // plays, whatever the real window's size; the real host shows it whole in the window.
-    ReplayHost(host::Host& real, std::vector<RecordedInput> inputs,
+    // Sizes the recording gives the window later are held to `most`, what a screen could give
+    // it (the form's pixels at scale 1).
+    ReplayHost(host::Host& real, Recording recording, host::Size most,
                std::optional<host::Size> screen = std::nullopt)
-        : real_(real), inputs_(std::move(inputs)), screen_(screen) {}
+        : real_(real), recording_(std::move(recording)), most_(most), screen_(screen) {}
+
+    // The game the recording plays in: its timers get the recording's skipped ticks, each
+    // before the replay reaches its first due time, and a quit of the game's own while the
+    // recording plays ends the replay there instead, standing still on that picture as at any
+    // end (the window's closing still ends the game).
+    void Attach(ui::Application& app);
 
     // Recorded time while the recording plays and holds its end; then the real clock, less the
     // time the end was held, so that the game goes on from there without a jump.
@@ -73,17 +100,22 @@ class ReplayHost : public host::Host {
         return e.type == Type::KeyDown || e.type == Type::KeyUp || e.type == Type::MouseDown ||
                e.type == Type::TextInput;
     }
+    // The next input or the end, the skipped ticks before it handed on.
+    Recording::Step& Next();
 
     host::Host& real_;
-    std::vector<RecordedInput> inputs_;
-    std::size_t next_ = 0;
+    Recording recording_;
+    host::Size most_;
+    std::optional<host::Size> screen_;
+    // The player's first input, held back while the game takes the window's size.
+    std::optional<host::Event> takeover_;
+    ui::Application* app_ = nullptr;
+    std::optional<Recording::Step> next_;
+    bool ended_ = false;  // the recording's end, or the game's quit, has been reached
     bool shown_ = false;
     bool released_ = false;    // the player has the game
     std::uint64_t held_ = 0;   // how long the end stood still, ms
     std::uint64_t start_ = 0;  // the real time the recording's time 0 stands for
     std::uint64_t clock_ = 0;
     std::string title_;
-    std::optional<host::Size> screen_;
-    // The player's first input, held back while the game takes the window's size.
-    std::optional<host::Event> takeover_;
 };

@@ -1,9 +1,5 @@
 // vostrel-sim: the game, headless, played from a script on a virtual clock.
-#include <sys/stat.h>
-
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -12,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sim/journal.h"
 #include "app/sim/options.h"
 #include "app/sim/script.h"
 #include "app/sim/session.h"
@@ -65,23 +62,18 @@ int main(int argc, char** argv) {
         return kMalformed;
     }
 
-    std::ifstream file;
+    std::optional<sim::ScriptReader> file;
     if (options.script && *options.script != "-") {
-        // A folder would read as an empty script and a device as an endless one.
-        struct stat info {};
-        if (stat(options.script->c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-            !S_ISFIFO(info.st_mode)) {
-            std::cerr << "vostrel-sim: script '" << *options.script
-                      << "' is not a regular file or a pipe\n";
+        try {
+            file.emplace(*options.script, true);
+        } catch (const sim::ScriptError& e) {
+            std::cerr << "vostrel-sim: script " << e.what() << '\n';
             return kMalformed;
         }
-        file.open(*options.script, std::ios::binary);
-        if (!file) {
-            std::cerr << "vostrel-sim: cannot open script '" << *options.script << "'\n";
-            return kMalformed;
-        }
+    } else {
+        file.emplace();
     }
-    std::istream& script = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
+    sim::ScriptReader& script = *file;
 
     // A write past a file-size limit then fails as a full disk does: the save reports it and
     // the name entry stays open, as in the window.
@@ -91,18 +83,17 @@ int main(int argc, char** argv) {
     // renamed into place, only not waited for on the disk, which costs more than the play.
     rtl::sys::SetDurable(false);
 
-    // A script file can be read ahead (one from standard input is run as it comes): after its
-    // last dump, the sound operations need not be kept.
+    // A script file can be read ahead (one from standard input or a pipe is run as it comes):
+    // after its last dump, the sound operations need not be kept.
     long lastDump = -1;
-    std::error_code unreadable;
-    if (file.is_open() && std::filesystem::is_regular_file(*options.script, unreadable)) {
-        lastDump = LastDumpLine(file);
-        if (!file) {
+    if (script.Rewindable()) {
+        lastDump = LastDumpLine(script.Stream());
+        if (script.Failed()) {
             std::cerr << "vostrel-sim: cannot read script '" << *options.script << "'\n";
             return kMalformed;
         }
         // The script's own options (a recording's screen) come first: the command line's win.
-        std::vector<std::string> withHeader = sim::HeaderArguments(file);
+        std::vector<std::string> withHeader = sim::HeaderArguments(script.Stream());
         if (!withHeader.empty()) {
             withHeader.insert(withHeader.end(), args.begin(), args.end());
             try {
@@ -124,10 +115,12 @@ int main(int argc, char** argv) {
 
     if (lastDump == 0) session->KeepSounds(false);
 
+    // Read to its end even after the program quit: a dump there shows the state at the quit.
     std::string line;
-    for (long number = 1;; ++number) {
-        const sim::LineRead read = sim::ReadLine(script, line);
+    for (;;) {
+        const sim::LineRead read = script.Next(line);
         if (read == sim::LineRead::End) break;
+        const long number = script.Number();
         if (read == sim::LineRead::TooLong) {
             std::cout << std::flush;
             std::cerr << "vostrel-sim: line " << number << ": longer than " << sim::kMaxLineBytes
@@ -135,7 +128,7 @@ int main(int argc, char** argv) {
             return kMalformed;
         }
         try {
-            if (session->Execute(line) == sim::SimSession::Status::Quit) break;
+            session->Execute(line);
             if (number == lastDump) session->KeepSounds(false);
         } catch (const sim::ScriptError& e) {
             std::cout << std::flush;

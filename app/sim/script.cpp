@@ -86,7 +86,33 @@ void ExpectArgsBetween(std::string_view command, const Words& words, std::size_t
                           std::to_string(words.size() - 1));
 }
 
+bool IsNumber(std::string_view word) {
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+std::string Utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 std::string FormatShift(unsigned shift) {
     std::string out;
@@ -154,6 +180,12 @@ std::string UsKeyText(std::uint16_t key) {
     return {};
 }
 
+bool IsTimerName(std::string_view name) {
+    static constexpr std::array<std::string_view, 5> kNames = {"TimerBoat", "TimerSub", "TimerDod",
+                                                               "TimerWave", "TimerPlane"};
+    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+}
+
 bool IsMenuItemName(std::string_view name) {
     static constexpr std::array<std::string_view, 8> kNames = {
         "Game1", "New1", "Continue1", "HighScore1", "Quit1", "N3", "Help1", "About1"};
@@ -194,11 +226,27 @@ std::optional<Command> ParseLine(std::string_view line) {
         ExpectArgs(name, words, 1);
         c.kind = Command::Kind::Key;
         c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
-    } else if (name == "keyup" || name == "keydown") {
+    } else if (name == "keyup") {
         if (words.size() != 3) ExpectArgs(name, words, 1);
-        c.kind = name == "keyup" ? Command::Kind::KeyUp : Command::Kind::KeyDown;
+        c.kind = Command::Kind::KeyUp;
         c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
         if (words.size() == 3) c.shift = ParseShift(words[2]);
+    } else if (name == "keydown") {
+        // keydown CODE [MODS] [CHAR]: the modifiers are words, the character a number.
+        ExpectArgsBetween(name, words, 1, 3);
+        c.kind = Command::Kind::KeyDown;
+        c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
+        std::size_t next = 2;
+        if (words.size() > next && !IsNumber(words[next])) c.shift = ParseShift(words[next++]);
+        if (words.size() > next) {
+            const std::int64_t ch = ParseInteger(words[next++], 0, 0x10FFFF);
+            if (ch >= 0xD800 && ch <= 0xDFFF)
+                throw ScriptError("'" + std::string(words[next - 1]) + "' is not a character");
+            c.typed = true;
+            c.text = ch ? Utf8Of(static_cast<char32_t>(ch)) : std::string();
+        }
+        if (words.size() > next)
+            throw ScriptError("keydown takes a key, its modifiers and its character");
     } else if (name == "mousedown" || name == "mouseup") {
         ExpectArgsBetween(name, words, 3, name == "mousedown" ? 4 : 3);
         c.kind = name == "mousedown" ? Command::Kind::MouseDown : Command::Kind::MouseUp;
@@ -234,6 +282,19 @@ std::optional<Command> ParseLine(std::string_view line) {
         ExpectArgs(name, words, 1);
         c.kind = Command::Kind::Lose;
         c.sound = static_cast<int>(ParseInteger(words[1], kIntMin, kIntMax));
+    } else if (name == "skip") {
+        // skip TIMER FIRST LAST: the due times on the timers' clock that the window skipped.
+        ExpectArgs(name, words, 3);
+        if (!IsTimerName(words[1]))
+            throw ScriptError("unknown timer '" + std::string(words[1]) + "'");
+        c.kind = Command::Kind::Skip;
+        c.text = std::string(words[1]);
+        const std::int64_t first = ParseInteger(words[2], kIntMin, kIntMax);
+        const std::int64_t last = ParseInteger(words[3], kIntMin, kIntMax);
+        if (first < 0 || last < first)
+            throw ScriptError("skip takes the first and the last due time, in order");
+        c.ms = static_cast<std::uint64_t>(first);
+        c.last = static_cast<std::uint64_t>(last);
     } else if (name == "dump") {
         ExpectArgs(name, words, 0);
         c.kind = Command::Kind::Dump;

@@ -9,6 +9,7 @@
 
 #include "app/sim/bmp.h"
 #include "app/sim/dump.h"
+#include "app/sim/journal.h"
 #include "platform/dsound/device.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/ttf_text_renderer.h"
@@ -58,13 +59,25 @@ bool SimSession::Quitted() const { return app_->Terminated(); }
 bool SimSession::Modal() const { return !app_->Boxes().empty(); }
 
 SimSession::Status SimSession::Execute(std::string_view line) {
-    std::optional<Command> command = ParseLine(line);
+    std::optional<Command> command;
+    try {
+        command = ParseLine(line);
+    } catch (const ScriptError&) {
+        // After the quit the rest of the script is only looked through for its dumps.
+        if (Quitted()) return Status::Quit;
+        throw;
+    }
     if (!command) return Quitted() ? Status::Quit : Status::Running;
     return Run(*command);
 }
 
 SimSession::Status SimSession::Run(const Command& c) {
-    if (Quitted()) return Status::Quit;
+    if (Quitted()) {
+        // The program has quit: nothing moves any more, and a dump shows the state at the
+        // quit, at its time.
+        if (c.kind == Command::Kind::Dump) out_ << Dump() << '\n' << std::flush;
+        return Status::Quit;
+    }
     switch (c.kind) {
         case Command::Kind::Wait:
             Wait(c.ms);
@@ -103,20 +116,16 @@ SimSession::Status SimSession::Run(const Command& c) {
             Shot(c.text);
             break;
         case Command::Kind::KeyDown:
-            KeyDown(c.key, c.shift);
-            break;
         case Command::Kind::MouseDown:
-            MouseDown(c.x, c.y, c.right ? host::MouseButton::Right : host::MouseButton::Left,
-                      c.clicks);
-            break;
         case Command::Kind::MouseUp:
-            MouseUp(c.x, c.y, c.right ? host::MouseButton::Right : host::MouseButton::Left);
-            break;
         case Command::Kind::MouseMove:
-            MouseMove(c.x, c.y);
+            Deliver({*InputEvent(c)});
             break;
         case Command::Kind::Resize:
             Resize(c.x, c.y);
+            break;
+        case Command::Kind::Skip:
+            app_->SkipTicks(c.text, c.ms, c.last);
             break;
     }
     return Quitted() ? Status::Quit : Status::Running;
@@ -149,7 +158,8 @@ void SimSession::Wait(std::uint64_t ms) {
             due = app_->RunTimersUntil(now_);
         }
     }
-    AdvanceTo(until);
+    // A tick that quit the program stops the clock at its time.
+    if (!Quitted()) AdvanceTo(until);
 }
 
 void SimSession::Deliver(std::initializer_list<host::Event> events) {
@@ -172,40 +182,38 @@ void SimSession::KeyUp(std::uint16_t key, unsigned shift) {
 }
 
 void SimSession::KeyDown(std::uint16_t key, unsigned shift) {
-    host::Event e;
-    e.type = host::Event::Type::KeyDown;
-    e.key = key;
-    e.shift = shift;
-    // What the key types, for the menus' access keys; the text itself comes as `type`.
-    e.text = UsKeyText(key);
-    Deliver({e});
+    Command c;
+    c.kind = Command::Kind::KeyDown;
+    c.key = key;
+    c.shift = shift;
+    Run(c);
 }
 
 void SimSession::MouseDown(int x, int y, host::MouseButton button, int clicks) {
-    host::Event e;
-    e.type = host::Event::Type::MouseDown;
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    e.clicks = clicks;
-    Deliver({e});
+    Command c;
+    c.kind = Command::Kind::MouseDown;
+    c.x = x;
+    c.y = y;
+    c.right = button == host::MouseButton::Right;
+    c.clicks = clicks;
+    Run(c);
 }
 
 void SimSession::MouseUp(int x, int y, host::MouseButton button) {
-    host::Event e;
-    e.type = host::Event::Type::MouseUp;
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    Deliver({e});
+    Command c;
+    c.kind = Command::Kind::MouseUp;
+    c.x = x;
+    c.y = y;
+    c.right = button == host::MouseButton::Right;
+    Run(c);
 }
 
 void SimSession::MouseMove(int x, int y) {
-    host::Event e;
-    e.type = host::Event::Type::MouseMove;
-    e.x = x;
-    e.y = y;
-    Deliver({e});
+    Command c;
+    c.kind = Command::Kind::MouseMove;
+    c.x = x;
+    c.y = y;
+    Run(c);
 }
 
 void SimSession::Resize(int w, int h) {

@@ -38,7 +38,8 @@ class SimSession {
     SimSession& operator=(const SimSession&) = delete;
 
     // Runs one script line to its end. Throws ScriptError for a malformed line, before any of
-    // it runs. Returns Quit once the program has quit; later lines then do nothing.
+    // it runs. Returns Quit once the program has quit; later lines then change nothing (a
+    // malformed one included), but a dump still prints the state at the quit, at its time.
     Status Execute(std::string_view line);
     Status Run(const Command& command);
 

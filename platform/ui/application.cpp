@@ -53,7 +53,40 @@ void Application::Start(Form& mainForm) {
 
 void Application::Run() {
     Repaint();
+    // The timers count from the first frame on the screen: the window's mapping is no tick's
+    // delay. No tick has fired yet, and input is not read before the loop.
+    startedAt_ = host_.NowMs();
+    timers_.Start(startedAt_);
     while (!terminated_) RunOnce();
+}
+
+void Application::Terminate() {
+    if (terminated_ || (quitHook_ && !quitHook_())) return;
+    End();
+}
+
+void Application::End() {
+    if (terminated_) return;
+    quitAt_ = Now();
+    terminated_ = true;
+}
+
+void Application::SetSkipObserver(SkipObserver observer) {
+    if (!observer) {
+        timers_.SetSkipObserver(nullptr);
+        return;
+    }
+    timers_.SetSkipObserver([this, observer = std::move(observer)](
+                                const Timer& t, std::uint64_t first, std::uint64_t last) {
+        observer(t.Name(), first - startedAt_, last - startedAt_);
+    });
+}
+
+bool Application::SkipTicks(const std::string& timer, std::uint64_t first, std::uint64_t last) {
+    const Timer* t = timers_.Find(timer);
+    if (!t) return false;
+    timers_.SkipTicks(*t, startedAt_ + first, startedAt_ + last);
+    return true;
 }
 
 void Application::RunOnce() {
@@ -100,7 +133,7 @@ bool Application::KeepAliveWhileWaiting(std::chrono::milliseconds most) {
         std::optional<host::Event> event = host_.WaitEvent(until);
         if (!event) break;
         if (event->type == host::Event::Type::Quit) {
-            Terminate();
+            End();
         } else if (event->type == host::Event::Type::Expose) {
             InvalidateAll();
         } else {
@@ -198,7 +231,7 @@ void Application::Dispatch(const host::Event& e) {
             Guard([&] { mainForm_->Activate(); });
             break;
         case host::Event::Type::Quit:
-            Terminate();
+            End();
             break;
     }
 }

@@ -67,7 +67,7 @@ class Application final : public AppServices {
     // fires every tick due by the clock, and repaints what changed (on a host that shows
     // frames). Does nothing once terminated.
     void RunOnce();
-    void Terminate() override { terminated_ = true; }
+    void Terminate() override;
     bool Terminated() const override { return terminated_; }
     // A handler that must wait (a save for another game's save) keeps the window alive here for
     // at most `most`: what was hidden is shown again, input is kept for after the handler, and
@@ -83,8 +83,22 @@ class Application final : public AppServices {
     void SetInputObserver(std::function<void(const host::Event&)> observer) {
         inputObserver_ = std::move(observer);
     }
-    // The host's time at which the timers started counting (Start).
+    // The host's time at which the timers started counting: Start, and again on the window
+    // with the first frame on the screen (Run), so that no tick is late for the window's
+    // mapping.
     std::uint64_t StartedAt() const { return startedAt_; }
+    // Late ticks, on the timers' clock (ms since StartedAt): the observer hears of the due
+    // times each skips, and SkipTicks hands recorded ones back (timer_queue.h); false for a
+    // timer that is not there.
+    using SkipObserver =
+        std::function<void(const std::string& timer, std::uint64_t first, std::uint64_t last)>;
+    void SetSkipObserver(SkipObserver observer);
+    bool SkipTicks(const std::string& timer, std::uint64_t first, std::uint64_t last);
+    // The game asks to quit (Form::Close, Alt+F4 in the window): the hook, when set, may keep
+    // the program running by returning false. The window's closing always ends it.
+    void SetQuitHook(std::function<bool()> hook) { quitHook_ = std::move(hook); }
+    // The time Now() had when the program quit.
+    std::uint64_t QuitAt() const { return quitAt_; }
     // Fires, in due order, every timer tick due up to and including `until`; each handler
     // sees Now() as its tick's due time. Ticks fall due at the same millisecond in the order
     // the timers were created. Returns NextDue() as the ticks leave it.
@@ -156,6 +170,8 @@ class Application final : public AppServices {
     bool Started() const { return started_; }
 
   private:
+    // Ends the loop, whatever asked for it.
+    void End();
     void Dispatch(const host::Event& event);
     // Whether this step leaves its changes for the next tick's repaint.
     bool HoldRepaint();
@@ -173,6 +189,8 @@ class Application final : public AppServices {
     bool started_ = false;
     std::uint64_t startedAt_ = 0;
     std::function<void(const host::Event&)> inputObserver_;
+    std::function<bool()> quitHook_;
+    std::uint64_t quitAt_ = 0;
     TimerQueue timers_;
     std::unique_ptr<MessageBoxStack> boxes_;
     std::unique_ptr<MenuBar> menus_;

@@ -52,11 +52,7 @@ void Timer::Start(std::uint64_t now) {
     if (enabled_ && interval_ > 0) due_ = now + interval_;
 }
 
-void Timer::Fire(std::uint64_t due, std::uint64_t now) {
-    // Next due counts from this tick's due time, so the timer never drifts; a loop that fell
-    // behind skips the ticks it missed instead of firing them in a burst.
-    std::uint64_t next = due + interval_;
-    while (next <= now) next += interval_;
+void Timer::Fire(std::uint64_t next) {
     due_ = next;
     if (OnTimer) OnTimer(this);
 }

@@ -27,8 +27,9 @@ class Timer : public Component {
     // Scheduling, for the message loop.
     std::optional<std::uint64_t> Due() const { return due_; }
     int Order() const { return order_; }
-    // Runs OnTimer for the tick due at `due` and schedules the next one after `now`.
-    void Fire(std::uint64_t due, std::uint64_t now);
+    // Runs OnTimer for the tick that was due, the next one due at `next` (the queue decides
+    // which due times a late tick skips).
+    void Fire(std::uint64_t next);
     // The loop starts: timers switched on before it count from `now`.
     void Start(std::uint64_t now);
 

@@ -54,6 +54,43 @@ void TimerQueue::Add(Timer* t) {
 
 void TimerQueue::Remove(Timer* t) {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
+    std::erase_if(skips_, [t](const Skip& s) { return s.timer == t; });
+}
+
+void TimerQueue::SkipTicks(const Timer& timer, std::uint64_t first, std::uint64_t last) {
+    skips_.push_back({&timer, first, std::max(first, last)});
+}
+
+const Timer* TimerQueue::Find(const std::string& name) const {
+    for (const Timer* t : timers_)
+        if (t->Name() == name) return t;
+    return nullptr;
+}
+
+std::uint64_t TimerQueue::NextAfter(const Timer& timer, std::uint64_t due, std::uint64_t now) {
+    // Counted from this tick's due time, so the timer never drifts.
+    const std::uint64_t interval = std::max(1u, timer.Interval());
+    std::uint64_t next = due + interval;
+    // A loop that fell behind skips the due times it missed instead of a burst of ticks.
+    if (now >= next) {
+        const std::uint64_t last = next + (now - next) / interval * interval;
+        if (skipObserver_) skipObserver_(timer, next, last);
+        next = last + interval;
+    }
+    // The skips a recording holds: the window's clock was late there.
+    for (auto s = skips_.begin(); s != skips_.end();) {
+        if (s->timer != &timer || s->first > next) {
+            ++s;
+            continue;
+        }
+        if (s->last >= next) {
+            const std::uint64_t last = next + (s->last - next) / interval * interval;
+            if (skipObserver_) skipObserver_(timer, next, last);
+            next = last + interval;
+        }
+        s = skips_.erase(s);
+    }
+    return next;
 }
 
 void TimerQueue::Start(std::uint64_t now) {
@@ -98,9 +135,9 @@ std::optional<std::uint64_t> TimerQueue::RunUntil(
         // One pointer captured: the tick fits in the function's own storage, not the heap.
         const struct {
             Timer* timer;
-            std::uint64_t due, now;
-        } tick{next, due, now};
-        fire([t = &tick] { t->timer->Fire(t->due, t->now); });
+            std::uint64_t next;
+        } tick{next, NextAfter(*next, due, now)};
+        fire([t = &tick] { t->timer->Fire(t->next); });
         tickTime_.reset();
     }
     return NextDue();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/sim/dump.h"
+#include "app/sim/journal.h"
 #include "app/sim/script.h"
 #include "app/sim/session.h"
 #include "platform/ui/message_boxes.h"
@@ -57,11 +58,117 @@ TEST(InputCommandLine, ParsesEachCommand) {
               host::kAlt | host::kCtrl);
 }
 
+TEST(InputCommandLine, AKeyPressCarriesTheCharacterItTypedAndASkipItsDueTimes) {
+    struct Case {
+        const char* line;
+        unsigned shift;
+        const char* text;  // what the press types for the menus
+    };
+    const Case cases[] = {
+        {"keydown 71 alt 103", host::kAlt, "g"},
+        {"keydown 71 alt 1087", host::kAlt, "\xD0\xBF"},  // another layout's letter
+        {"keydown 186 246", 0, "\xC3\xB6"},
+        {"keydown 65 0", 0, ""},              // a key that typed nothing
+        {"keydown 71 alt", host::kAlt, "g"},  // without it, a US keyboard's
+        {"keydown 112", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<Command> got = sim::ParseLine(c.line);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->shift, c.shift);
+        const std::optional<host::Event> e = sim::InputEvent(*got);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->type, host::Event::Type::KeyDown);
+        EXPECT_EQ(e->text, c.text);
+    }
+    const std::optional<Command> skip = sim::ParseLine("skip TimerWave 300 2147483647\r");
+    ASSERT_TRUE(skip);
+    EXPECT_EQ(skip->kind, Command::Kind::Skip);
+    EXPECT_EQ(skip->text, "TimerWave");
+    EXPECT_EQ(skip->ms, 300u);
+    EXPECT_EQ(skip->last, 2147483647u);
+}
+
+TEST(InputCommandLine, EveryInputTheWindowRecordsReadsBackAsTheSameEvent) {
+    using Type = host::Event::Type;
+    auto event = [](Type type, int x, int y, std::uint16_t key, unsigned shift, std::string text,
+                    host::MouseButton button, int clicks) {
+        host::Event e;
+        e.type = type;
+        e.x = x;
+        e.y = y;
+        e.key = key;
+        e.shift = shift;
+        e.text = std::move(text);
+        e.button = button;
+        e.clicks = clicks;
+        return e;
+    };
+    const auto left = host::MouseButton::Left, right = host::MouseButton::Right;
+    const host::Event events[] = {
+        event(Type::KeyDown, 0, 0, 71, host::kAlt, "g", left, 1),
+        event(Type::KeyDown, 0, 0, 81, 0, "\xD0\xB9", left, 1),
+        event(Type::KeyDown, 0, 0, 121, host::kShift | host::kCtrl, "", left, 1),
+        event(Type::KeyUp, 0, 0, 18, host::kAlt, "", left, 1),
+        event(Type::TextInput, 0, 0, 0, 0, " R\xC3\xA9c  ", left, 1),
+        event(Type::MouseDown, -2147483647 - 1, 2147483647, 0, 0, "", right, 1),
+        event(Type::MouseDown, 12, 10, 0, 0, "", left, 2),
+        event(Type::MouseUp, 35, 333, 0, 0, "", left, 1),
+        event(Type::MouseMove, 40, 50, 0, 0, "", left, 1),
+        event(Type::Resize, 900, 700, 0, 0, "", left, 1),
+    };
+    for (const host::Event& e : events) {
+        const std::string line = sim::InputLine(e, true);
+        SCOPED_TRACE(line);
+        const std::optional<Command> c = sim::ParseLine(line);
+        ASSERT_TRUE(c);
+        const std::optional<host::Event> back = sim::InputEvent(*c);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->type, e.type);
+        EXPECT_EQ(back->text, e.text);
+        const bool pointer = e.type == Type::MouseDown || e.type == Type::MouseUp ||
+                             e.type == Type::MouseMove || e.type == Type::Resize;
+        if (pointer) EXPECT_EQ(std::pair(back->x, back->y), std::pair(e.x, e.y));
+        if (e.type == Type::MouseDown || e.type == Type::MouseUp) EXPECT_EQ(back->button, e.button);
+        if (e.type == Type::MouseDown) EXPECT_EQ(back->clicks, e.clicks);
+        if (e.type == Type::KeyDown || e.type == Type::KeyUp)
+            EXPECT_EQ(std::pair(back->key, back->shift), std::pair(e.key, e.shift));
+    }
+    // What the game does nothing with is not written.
+    EXPECT_EQ(sim::InputLine(event(Type::MouseMove, 1, 2, 0, 0, "", left, 1), false), "");
+    EXPECT_EQ(sim::InputLine(event(Type::TextInput, 0, 0, 0, host::kAlt, "g", left, 1), true), "");
+    EXPECT_EQ(
+        sim::InputLine(event(Type::MouseDown, 1, 2, 0, 0, "", host::MouseButton::Middle, 1), true),
+        "");
+    // Two characters at once are no access key: the press carries none.
+    EXPECT_EQ(sim::InputLine(event(Type::KeyDown, 0, 0, 65, 0, "ab", left, 1), true),
+              "keydown 65 0");
+}
+
 TEST(InputCommandLine, RefusesMalformedLines) {
-    for (const char* line :
-         {"keydown", "keydown 1 alt 2", "keydown 1 meta", "keydown 1 alt+", "keyup 70000",
-          "mousedown 1 2", "mousedown 1 2 middle", "mousedown 1 2 left 3", "mouseup 1 2 left 2",
-          "mousemove 1", "resize 0 600", "resize 800 -1", "resize 800 600 1"}) {
+    for (const char* line : {"keydown",
+                             "keydown 1 alt 2 3",
+                             "keydown 1 2 alt",
+                             "keydown 1 -1",
+                             "keydown 1 55296",
+                             "keydown 1 1114112",
+                             "keydown 1 meta",
+                             "keydown 1 alt+",
+                             "keyup 70000",
+                             "mousedown 1 2",
+                             "mousedown 1 2 middle",
+                             "mousedown 1 2 left 3",
+                             "mouseup 1 2 left 2",
+                             "mousemove 1",
+                             "resize 0 600",
+                             "resize 800 -1",
+                             "resize 800 600 1",
+                             "skip TimerSub 5",
+                             "skip TimerFoo 5 10",
+                             "skip TimerSub 10 5",
+                             "skip TimerSub -50 0",
+                             "skip TimerSub 0 2147483648"}) {
         SCOPED_TRACE(line);
         EXPECT_THROW(sim::ParseLine(line), sim::ScriptError);
     }

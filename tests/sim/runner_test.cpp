@@ -160,10 +160,14 @@ TEST_F(RunnerTest, QuitEndsTheRunWithStatus0) {
     // Menu Quit, and the QUIT button of the button bar.
     for (const char* quit : {"menu Quit1", "click 485 527"}) {
         SCOPED_TRACE(quit);
-        simtest::RunResult r =
-            simtest::RunScript(dir.Path(), std::string("wait 100\n") + quit + "\ndump\nbogus\n");
+        simtest::RunResult r = simtest::RunScript(
+            dir.Path(), std::string("wait 100\n") + quit + "\nwait 900\nmenu New1\ndump\nbogus\n");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "");
+        // The one dump after the quit: the state at it, the clock stopped there.
+        std::vector<std::string> out = Lines(r.out);
+        ASSERT_EQ(out.size(), 1u) << r.out;
+        EXPECT_EQ(json::parse(out[0])["t"], 100);
+        EXPECT_EQ(json::parse(out[0])["shown"]["Panelknappar"], true);
         EXPECT_EQ(r.err, "");
     }
 }

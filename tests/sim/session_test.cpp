@@ -433,11 +433,17 @@ TEST_F(SessionTest, ALostBufferIsNoError) {
         EXPECT_THROW(session->Execute(bad), sim::ScriptError);
 }
 
-TEST_F(SessionTest, QuitEndsTheSession) {
+TEST_F(SessionTest, QuitEndsTheSessionAndADumpStillShowsTheStateAtTheQuit) {
     Start();
+    Run({"wait 130"});
     EXPECT_EQ(session->Execute("menu Quit1"), sim::SimSession::Status::Quit);
-    EXPECT_EQ(session->Execute("dump"), sim::SimSession::Status::Quit);
+    const std::string atQuit = session->Dump();
+    for (const char* later : {"wait 5000", "keyup 32", "menu New1", "click 485 527"})
+        EXPECT_EQ(session->Execute(later), sim::SimSession::Status::Quit);
     EXPECT_EQ(out.str(), "");  // nothing runs after the quit
+    EXPECT_EQ(session->Execute("dump"), sim::SimSession::Status::Quit);
+    EXPECT_EQ(out.str(), atQuit + "\n");
+    EXPECT_EQ(json::parse(atQuit)["t"], 130);
 }
 
 TEST_F(SessionTest, ShotWritesTheWholeWindow) {
