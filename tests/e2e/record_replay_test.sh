@@ -1,163 +1,216 @@
 #!/usr/bin/env bash
-# A session recorded in the real window (--record) is the session vostrel-sim plays from the
-# recording: the same last state, the same high-score file. A seeded random player steers,
-# drops by key and by click, shoots into the sky, opens the Game menu by mouse and by Alt+G
-# (left open a second while the game runs), resizes the window, loses the game and types a
-# name. Then the recording plays back in the window (--replay) and ends on the sim's picture.
-# Usage: record_replay_test.sh GAME WORK SIM [SEED] [PLAY_SECONDS]
+# Sessions recorded in the real window (--record) are the sessions vostrel-sim and --replay
+# play from the recordings: the same last state, the same high-score file, however the window
+# was held up (SIGSTOP for several periods of the timers: at start-up, in the attract mode, in
+# a game) and however the session ended (SIGTERM, Alt+F4 without a window manager, Game > Quit,
+# the QUIT button). A replay stands still on its last picture, a quit one too, until the
+# player's first key. A recording on a full disk stops at its last whole line and says so once.
+# (The fine cases are the journal's round trip in tests/app; a stall inside a save is
+# record_save_stall_test.sh.)
+# Usage: record_replay_test.sh GAME WORK SIM
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
-GAME=$(realpath "$1") SIM=$(realpath "$3") SEED=${4:-23} PLAY=${5:-180}
+GAME=$(realpath "$1") SIM=$(realpath "$3")
 
 # Refused before the window opens (no display is needed to tell): what is not a recording,
 # exit 2 with the line named; a place the recording cannot be written, exit 1.
 mkdir -p "$2/bad"
 printf 'hello\n' >"$2/bad/text"
 printf '# vostrel recording 1\nwait 5\nwait soon\n' >"$2/bad/line"
+printf '# vostrel recording 1\nwait 5\nclick 1 2\n' >"$2/bad/command"
 head -c 4096 "$GAME" >"$2/bad/binary"
-for bad in missing . binary text line; do
+for bad in missing . binary text line command; do
     msg=$(cd "$2/bad" && DISPLAY= "$GAME" --replay $bad 2>&1 >/dev/null) && status=0 || status=$?
     expect "--replay $bad: exit 2 and one line ($msg)" \
         test "$status" -eq 2 -a "$(wc -l <<<"$msg")" -eq 1 -a -n "$msg"
 done
 expect "--replay names the malformed line" grep -q "line 3" <<<"$(DISPLAY= "$GAME" --replay "$2/bad/line" 2>&1)"
 for place in /proc "$2/bad/text"; do
-    msg=$(DISPLAY= "$GAME" --record "$place/recording.txt" 2>&1) && status=0 || status=$?
-    expect "--record into $place: exit 1, says so ($msg)" \
+    msg=$(DISPLAY= "$GAME" --record="$place/recording.txt" 2>&1) && status=0 || status=$?
+    expect "--record=FILE into $place: exit 1, says so ($msg)" \
         test "$status" -eq 1 -a "${msg#*cannot record}" != "$msg"
 done
 
 start_x "$2"
-rm -rf "$WORK"/start "$WORK"/sim "$WORK"/cut "$WORK"/replay "$WORK"/shot "$WORK"/*.qwe "$WORK"/*.txt
-mkdir -p "$WORK/start"
-open_table "$WORK/start/Vostrel.qwe"
-cp "$WORK/start/Vostrel.qwe" "$WORK/"
-
-RANDOM=$SEED
-pause() { sleep "0.$((RANDOM % 9 + 1))"; }  # a tenth to nine tenths of a second
-# Game screen point X Y in window points, for the window's size now ($W x $H).
-W=1024 H=768
-at() { echo $((W / 2 - 400 + $1)) $((H / 2 - 259 + $2)); }
-
-random_move() {
-    case $((RANDOM % 6)) in
-        0 | 1) local side=Left; ((RANDOM % 2)) && side=Right
-               xdotool keydown $side; pause; xdotool keyup $side ;;
-        2) xdotool key space ;;
-        3) xdotool mousemove $(at $((RANDOM % 700 + 50)) $((RANDOM % 200 + 220))) click 1 ;;
-        4) xdotool mousemove $(at $((RANDOM % 700 + 50)) $((RANDOM % 80 + 20))) click 1 ;;
-        5) xdotool mousemove $(at $((RANDOM % 700 + 50)) $((RANDOM % 80 + 20))) click 3 ;;
-    esac
-    pause
+rm -rf "${WORK:?}"/s_* "$WORK"/*.png
+# Game screen point X Y in window points (the window is 1024 x 768).
+at() { echo $((512 - 400 + $1)) $((384 - 259 + $2)); }
+held() {  # held SECONDS: the game is stopped that long, several periods of every timer
+    kill -STOP "$GAME_PID"
+    sleep "$1"
+    kill -CONT "$GAME_PID"
 }
-
-start_game "$GAME" --record "$WORK/recording.txt"
-# The Game menu by mouse, left open a second, closed with Escape; then Alt+G and New.
-xdotool mousemove 12 10 click 1
-sleep 1
-xdotool key Escape Escape
-pause
-xdotool key alt+g
-sleep 1
-xdotool key Return
-# The name entry at game over, at its place for the window's size now.
-entry_open() { shot poll; [[ $(pixel poll $(at 268 355)) == 192,192,192 ]]; }
-started_play=$SECONDS
-end=$((SECONDS + PLAY))
-resized= lost= moves=0
-while ((SECONDS < end)); do
-    if [[ -z $lost ]]; then
-        random_move
-        # A game lost while the player still steers: the name is typed below, not by chance.
-        ((++moves % 4 == 0)) && entry_open && lost=yes
-    else
-        sleep 1
-    fi
-    if [[ -z $resized ]] && ((SECONDS > started_play + 15)); then
-        W=900 H=700
-        xdotool windowsize "$WID" $W $H
-        sleep 1
-        if [[ -z $lost ]]; then
-            xdotool key alt+g
-            sleep 1
-            xdotool key Escape Escape
-        fi
-        resized=yes
-    fi
-done
-W=1024 H=768
-xdotool windowsize "$WID" $W $H
-# Nobody steers now: the ships are lost and the name entry opens.
-expect "the game is lost and the name entry opens" wait_pixel 380 480 192,192,192 400
-xdotool type --delay 80 "Rec Ord"
-xdotool key Return
-sleep 2
-kill -TERM "$GAME_PID"
-wait "$GAME_PID" || true
-GAME_PID=
-cp "$WORK/Vostrel.qwe" "$WORK/after.qwe"
-echo "recorded $(grep -c . "$WORK/recording.txt") lines, $(tail -3 "$WORK/recording.txt" | head -1)"
-
-# The sim in a copy of the starting folder ends on the window's own state and file.
-cp -r "$WORK/start" "$WORK/sim"
-(cd "$WORK/sim" && "$SIM" ../recording.txt >out.txt)
-expect "vostrel-sim plays the recording to its end" test $? -eq 0
-expect "its last dump is the window's own" \
-    test "$(tail -1 "$WORK/sim/out.txt")" == "$(sed -n 's/^# end: //p' "$WORK/recording.txt")"
-expect "the high-score file has the same bytes" cmp "$WORK/after.qwe" "$WORK/sim/Vostrel.qwe"
-expect "the file holds the name" grep -q "Rec Ord" "$WORK/sim/Vostrel.qwe"
-for what in "keydown 18 alt" "mousedown 12 10 left" "resize 900 700" "type R" "mousedown [0-9]* [0-9]* right"; do
-    expect "the recording holds '$what'" grep -q "$what" "$WORK/recording.txt"
-done
-
-# A recording cut by SIGTERM, and one cut short as a crash would, replay without error.
-cp -r "$WORK/start" "$WORK/cut" && cp "$WORK/start/Vostrel.qwe" "$WORK/Vostrel.qwe"
-for signal in TERM KILL; do
-    start_game "$GAME" --record "$WORK/cut/$signal.txt"
-    xdotool key alt+g Return
-    for _ in $(seq 12); do random_move; done
-    kill -$signal "$GAME_PID"
+moves() {  # moves N: steering, drops by key and by click, shots into the sky
+    local i
+    for ((i = 0; i < $1; i++)); do
+        case $((i % 5)) in
+            0) xdotool keydown Left; sleep 0.2; xdotool keyup Left ;;
+            1) xdotool key space ;;
+            2) xdotool mousemove $(at $((100 + i * 37 % 600)) 300) click 1 ;;
+            3) xdotool mousemove $(at $((100 + i * 53 % 600)) 60) click 1 ;;
+            4) xdotool keydown Right; sleep 0.1; xdotool keyup Right ;;
+        esac
+        sleep 0.15
+    done
+}
+ended() {  # ended: the game ended itself (or is ended now by SIGTERM)
+    for _ in $(seq 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -TERM "$GAME_PID" 2>/dev/null || true
     wait "$GAME_PID" || true
     GAME_PID=
-    (cd "$WORK/cut" && "$SIM" $signal.txt >$signal.out)
-    expect "a recording cut by SIG$signal replays in the sim" test $? -eq 0
-done
-expect "the SIGTERM-cut recording ends on the window's state" \
-    test "$(tail -1 "$WORK/cut/TERM.out")" == "$(sed -n 's/^# end: //p' "$WORK/cut/TERM.txt")"
+}
+# session NAME: a folder with a table that any score enters, and the game recording there.
+session() {
+    S=$WORK/s_$1
+    mkdir -p "$S/start"
+    open_table "$S/start/Vostrel.qwe"
+    cp -r "$S/start" "$S/window"
+    WORK_SAVED=$WORK
+    WORK=$S/window start_game "$GAME" --record ../recording.txt
+    WORK=$WORK_SAVED
+}
+# checked NAME: vostrel-sim in a copy of the starting folder ends on the window's state and
+# file; so does --replay (recorded again while it plays), standing still at its end.
+checked() {
+    local S=$WORK/s_$1 end
+    end=$(sed -n 's/^# end: //p' "$S/recording.txt")
+    expect "$1: the recording ends with the window's state" test -n "$end"
+    cp -r "$S/start" "$S/sim"
+    (cd "$S/sim" && "$SIM" ../recording.txt >out.txt)
+    expect "$1: vostrel-sim plays it to its end" test $? -eq 0
+    expect "$1: the sim's last dump is the window's own" test "$(tail -1 "$S/sim/out.txt")" == "$end"
+    expect "$1: the sim leaves the window's table" cmp "$S/window/Vostrel.qwe" "$S/sim/Vostrel.qwe"
+    cp -r "$S/start" "$S/replay"
+    local total_ms
+    total_ms=$(awk '$1 == "wait" { t += $2 } END { print t + 0 }' "$S/recording.txt")
+    WORK_SAVED=$WORK
+    WORK=$S/replay start_game "$GAME" --replay=../recording.txt --record ../replayed.txt
+    WORK=$WORK_SAVED
+    # The player's input is ignored while it plays (Alt+G would open the Game menu).
+    xdotool key alt+g
+    sleep "$(awk -v ms="$total_ms" 'BEGIN { print ms / 1000 }')"
+    sleep 1
+    expect "$1: the replay stands still at its end" kill -0 "$GAME_PID"
+    shot "$1_end"
+}
+replay_ended() {  # replay_ended NAME: the replay, ended by SIGTERM, has the window's state
+    local S=$WORK/s_$1
+    ended
+    expect "$1: --replay ends on the window's state" \
+        test "$(sed -n 's/^# end: //p' "$S/replayed.txt")" == "$(sed -n 's/^# end: //p' "$S/recording.txt")"
+    expect "$1: --replay leaves the window's table" cmp "$S/window/Vostrel.qwe" "$S/replay/Vostrel.qwe"
+}
 
-# The recording played back in the window ends on the sim's picture of its end.
-cp -r "$WORK/start" "$WORK/replay"
-cp -r "$WORK/start" "$WORK/shot"
-{ cat "$WORK/recording.txt"; echo "shot end.bmp"; } >"$WORK/shot/script.txt"
-(cd "$WORK/shot" && "$SIM" script.txt >/dev/null && convert end.bmp ../sim_end.png)
-total_ms=$(awk '$1 == "wait" { t += $2 } END { print t }' "$WORK/recording.txt")
-WORK_SAVED=$WORK
-WORK=$WORK/replay start_game "$GAME" --replay ../recording.txt --record ../replayed.txt
-WORK=$WORK_SAVED
-started=$(date +%s%N)
-# The player's input is ignored while it plays (Alt+G would open the Game menu).
-xdotool key alt+g
-# The end stands still until the player takes over.
-while (((($(date +%s%N) - started) / 1000000) < total_ms + 500)); do sleep 0.1; done
-shot replay_end
-expect "the replay ends on the sim's picture of its end, pixel for pixel" \
-    same_region replay_end 0 0 sim_end 0 0 1024 768
-expect "the replay leaves the table file the session left" \
-    cmp "$WORK/after.qwe" "$WORK/replay/Vostrel.qwe"
+# Held at start-up, as soon as the window shows (its timers count from its first frame), then
+# ended by Alt+F4 with no window manager to take it.
+S=$WORK/s_startup
+mkdir -p "$S/start"
+open_table "$S/start/Vostrel.qwe"
+cp -r "$S/start" "$S/window"
+(cd "$S/window" && SDL_AUDIODRIVER=dummy exec "$GAME" --record ../recording.txt >game.log 2>&1) &
+GAME_PID=$!
+for _ in $(seq 500); do
+    WID=$(xdotool search --onlyvisible --name '^Vostrel' 2>/dev/null | head -1 || true)
+    [[ -n $WID ]] && break
+    sleep 0.01
+done
+held 0.4
 sleep 1
-shot replay_held
-expect "the end stands still" same_region replay_end 0 0 replay_held 0 0 1024 768
+xdotool windowfocus --sync "$WID" 2>/dev/null || true
+xdotool key alt+F4
+ended
+expect "startup: the window skipped ticks, and the recording says which" grep -q '^skip ' "$S/recording.txt"
+checked startup
+replay_ended startup
+
+# Held in the attract mode, ended by SIGTERM.
+session attract
+held 0.4
+sleep 0.5
+kill -TERM "$GAME_PID"
+ended
+checked attract
+# The replay stands on the sim's picture of its end, pixel for pixel.
+cp -r "$S/start" "$S/shot"
+{ cat "$S/recording.txt"; echo "shot end.bmp"; } >"$S/shot/script.txt"
+(cd "$S/shot" && "$SIM" script.txt >/dev/null && convert end.bmp "$WORK/attract_sim_end.png")
+expect "attract: the replay stands on the sim's picture of its end" \
+    same_region attract_end 0 0 attract_sim_end 0 0 1024 768
+replay_ended attract
+
+# Held in a game, ended by Game > Quit (Alt+G, then Quit's access key Q).
+session game
+xdotool key alt+g
+sleep 0.3
+xdotool key Return
+moves 10
+held 0.4
+moves 5
+xdotool key alt+g
+sleep 0.5
+xdotool key q
+ended
+expect "game: the window skipped ticks" grep -q '^skip ' "$S/recording.txt"
+for what in "keydown 18 alt 0" "keydown 71 alt 103" "keydown 81 113" "mousedown [0-9]* [0-9]* left"; do
+    expect "game: the recording holds '$what'" grep -q "^$what" "$S/recording.txt"
+done
+checked game
+# The quit replayed stands still there, its menu closed by the choice.
+expect "game: the replay's end shows the menu closed" test "$(pixel game_end 12 30)" != 0,0,128
+sleep 1
+shot game_held
+expect "game: the end stands still" same_region game_end 0 0 game_held 0 0 1024 768
 # Then the player's input reaches the game again: Alt+G opens the Game menu.
 xdotool key alt+g
 sleep 0.5
-shot taken_over
-expect_pixel taken_over 12 30 0,0,128 "the player takes over: Alt+G opens the Game menu"
-kill -TERM "$GAME_PID"
-wait "$GAME_PID" || true
-GAME_PID=
-# Recorded again while it played: the same inputs at the same times, then the player's own.
-inputs() { sed -n '/^dump$/q;p' "$1" | head -n "$2"; }
-n=$(($(sed -n '/^dump$/=' "$WORK/recording.txt") - 2))
-expect "the replay gave the game the recording's inputs at their times" \
-    test "$(inputs "$WORK/recording.txt" $n)" == "$(inputs "$WORK/replayed.txt" $n)"
+shot game_taken_over
+expect_pixel game_taken_over 12 30 0,0,128 "game: the player takes over from the quit: Alt+G opens the Game menu"
+ended
+n=$(($(sed -n '/^dump$/=' "$S/recording.txt") - 1))
+expect "game: the replay gave the game the recording's inputs at their times" \
+    test "$(head -n "$n" "$S/recording.txt")" == "$(head -n "$n" "$S/replayed.txt")"
+
+# Held in the attract mode, ended by the QUIT button.
+session quit_button
+held 0.4
+xdotool mousemove $(at 485 527) click 1
+ended
+checked quit_button
+replay_ended quit_button
+
+# A recording that CRLF line ends (a copy edited elsewhere) replays as it is.
+S=$WORK/s_attract
+sed 's/$/\r/' "$S/recording.txt" >"$S/crlf.txt"
+rm -rf "$S/crlf" && cp -r "$S/start" "$S/crlf"
+WORK_SAVED=$WORK
+WORK=$S/crlf start_game "$GAME" --replay ../crlf.txt --record ../crlf_replayed.txt
+WORK=$WORK_SAVED
+sleep "$(awk '$1 == "wait" { t += $2 } END { print t / 1000 + 1 }' "$S/recording.txt")"
+ended
+expect "a CRLF recording replays to the same state" \
+    test "$(sed -n 's/^# end: //p' "$S/crlf_replayed.txt")" == "$(sed -n 's/^# end: //p' "$S/recording.txt")"
+
+# On a full disk (a file-size limit of 1 KiB) the recording stops at its last whole line,
+# says so once, and the game plays on.
+S=$WORK/s_full
+mkdir -p "$S/start"
+open_table "$S/start/Vostrel.qwe"
+cp -r "$S/start" "$S/window"
+cp -r "$S/start" "$S/sim"
+WORK_SAVED=$WORK
+WORK=$S/window start_game /bin/bash -c 'ulimit -f 1; exec "$0" "$@"' "$GAME" --record ../recording.txt
+WORK=$WORK_SAVED
+xdotool key alt+g
+sleep 0.3
+xdotool key Return
+xdotool key --delay 30 Left Right Left Right Left Right Left Right Left Right Left Right Left \
+    Right Left Right Left Right Left Right Left Right Left Right Left Right Left Right Left Right
+moves 3
+expect "full: the game plays on" kill -0 "$GAME_PID"
+ended
+expect "full: said once" test "$(grep -c 'vostrel: the recording stopped: File too large' "$S/window/game.log")" -eq 1
+expect "full: the recording ends with a whole line" test "$(tail -c 1 "$S/recording.txt" | od -An -c | tr -d ' ')" == '\n'
+expect "full: no more than the limit" test "$(stat -c %s "$S/recording.txt")" -le 1024
+(cd "$S/sim" && "$SIM" ../recording.txt >out.txt 2>err.txt)
+expect "full: what was written plays in the sim ($(cat "$S/sim/err.txt"))" test $? -eq 0
 exit $((FAILS > 0))
