@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -73,7 +76,10 @@ void Framebuffer::Resize(int w, int h) {
     h = std::max(0, h);
     // The new frame is allocated before the size changes: when the allocation fails, the old
     // pixels and size stay together and nothing paints past the end.
-    FramePixels fresh(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    // A frame larger than any allocation can be is out of memory too, not a length error.
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (count > PTRDIFF_MAX / sizeof(std::uint32_t)) throw std::bad_alloc();
+    FramePixels fresh(count);
     pixels.swap(fresh);
     width = w;
     height = h;

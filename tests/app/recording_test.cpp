@@ -5,6 +5,8 @@
 // again, gives the same recording byte for byte.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
@@ -358,6 +360,55 @@ TEST(Replay, OfASessionThatQuitStandsStillThereAndThePlayerGoesOn) {
     });
     EXPECT_FALSE(quit) << "the replay's quit ended the program";
     EXPECT_GT(lives, 0) << "the player's keys started no game";
+}
+
+TEST(Replay, HoldsARecordedWindowSizeToWhatTheScreenCouldGive) {
+    testing_support::TempDir dir;
+    const fs::path root = dir.Path();
+    const std::string recording = (root / "recording.txt").string();
+    std::ofstream(recording) << "# vostrel recording 1\r\nwait 10\r\nresize 100000 100000\r\n"
+                                "wait 10\r\nresize 900 2147483647\r\nwait 10\r\n";
+    InstantWindow real;
+    ReplayHost replay(real, Recording(recording), {1280, 720});
+    std::vector<std::pair<int, int>> sizes;
+    Play(replay, root, "", &replay, [&](TForm1& form, ui::Application& app) {
+        sizes.emplace_back(form.Width(), form.Height());
+        EXPECT_TRUE(app.Boxes().empty());
+    });
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{900, 720}}));
+}
+
+TEST(Replay, ReadsARecordingOfAnyLengthInALinesMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory aside";
+#endif
+    // 64 MB of inputs, 3 million of them: kept, they would take hundreds of megabytes.
+    testing_support::TempDir dir;
+    const std::string recording = dir.Path("long.txt");
+    {
+        std::ofstream out(recording, std::ios::binary);
+        out << "# vostrel recording 1\n";
+        const std::string block = [] {
+            std::string b;
+            for (int i = 0; i < 1000; ++i) b += "wait 1\nmousemove 5 5\n";
+            return b;
+        }();
+        for (std::size_t size = 0; size < (64u << 20); size += block.size()) out << block;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        Recording r(recording);
+        std::size_t inputs = 0;
+        for (Recording::Step step = r.Next(); step.kind != Recording::Step::Kind::End;
+             step = r.Next())
+            ++inputs;
+        _exit(inputs > 3'000'000 ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak " << usage.ru_maxrss << " kB";
 }
 
 TEST(Recorder, AFullDiskLeavesTheRecordingUpToItsLastWholeLineAndSaysSoOnce) {
