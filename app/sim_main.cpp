@@ -50,6 +50,37 @@ long LastDumpLine(std::istream& script) {
     return last;
 }
 
+// Runs the script's lines, read to its end even after the program quit (a dump there shows
+// the state at the quit): 0, or the exit status of a malformed line or a fatal failure.
+int RunLines(sim::SimSession& session, sim::ScriptReader& script, long lastDump) {
+    std::string line;
+    for (;;) {
+        const sim::LineRead read = script.Next(line);
+        if (read == sim::LineRead::End) break;
+        const long number = script.Number();
+        if (read == sim::LineRead::TooLong) {
+            std::cout << std::flush;
+            std::cerr << "vostrel-sim: line " << number << ": longer than " << sim::kMaxLineBytes
+                      << " bytes\n";
+            return kMalformed;
+        }
+        try {
+            session.Execute(line);
+            if (number == lastDump) session.KeepSounds(false);
+        } catch (const sim::ScriptError& e) {
+            std::cout << std::flush;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::cerr << "vostrel-sim: line " << number << ": " << line << ": " << e.what() << '\n';
+            return kMalformed;
+        } catch (const std::bad_alloc&) {
+            // What the game itself could hold, a dump of it may not: the run cannot go on.
+            std::cout << std::flush;
+            return Fatal(rtl::kOutOfMemoryText);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,32 +146,7 @@ int main(int argc, char** argv) {
 
     if (lastDump == 0) session->KeepSounds(false);
 
-    // Read to its end even after the program quit: a dump there shows the state at the quit.
-    std::string line;
-    for (;;) {
-        const sim::LineRead read = script.Next(line);
-        if (read == sim::LineRead::End) break;
-        const long number = script.Number();
-        if (read == sim::LineRead::TooLong) {
-            std::cout << std::flush;
-            std::cerr << "vostrel-sim: line " << number << ": longer than " << sim::kMaxLineBytes
-                      << " bytes\n";
-            return kMalformed;
-        }
-        try {
-            session->Execute(line);
-            if (number == lastDump) session->KeepSounds(false);
-        } catch (const sim::ScriptError& e) {
-            std::cout << std::flush;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::cerr << "vostrel-sim: line " << number << ": " << line << ": " << e.what() << '\n';
-            return kMalformed;
-        } catch (const std::bad_alloc&) {
-            // What the game itself could hold, a dump of it may not: the run cannot go on.
-            std::cout << std::flush;
-            return Fatal(rtl::kOutOfMemoryText);
-        }
-    }
+    if (const int status = RunLines(*session, script, lastDump)) return status;
     std::cout << std::flush;
     session.reset();
     return 0;

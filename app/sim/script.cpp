@@ -92,6 +92,64 @@ bool IsNumber(std::string_view word) {
            std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The commands of the window's input one event at a time and of its skipped ticks, as a
+// recording holds them; false for another command.
+bool ParseJournalCommand(std::string_view name, const Words& words, Command& c) {
+    if (name == "keyup") {
+        if (words.size() != 3) ExpectArgs(name, words, 1);
+        c.kind = Command::Kind::KeyUp;
+        c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
+        if (words.size() == 3) c.shift = ParseShift(words[2]);
+    } else if (name == "keydown") {
+        // keydown CODE [MODS] [CHAR]: the modifiers are words, the character a number.
+        ExpectArgsBetween(name, words, 1, 3);
+        c.kind = Command::Kind::KeyDown;
+        c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
+        std::size_t next = 2;
+        if (words.size() > next && !IsNumber(words[next])) c.shift = ParseShift(words[next++]);
+        if (words.size() > next) {
+            const std::int64_t ch = ParseInteger(words[next++], 0, 0x10FFFF);
+            if (ch >= 0xD800 && ch <= 0xDFFF)
+                throw ScriptError("'" + std::string(words[next - 1]) + "' is not a character");
+            c.typed = true;
+            c.text = ch ? Utf8Of(static_cast<char32_t>(ch)) : std::string();
+        }
+        if (words.size() > next)
+            throw ScriptError("keydown takes a key, its modifiers and its character");
+    } else if (name == "mousedown" || name == "mouseup") {
+        ExpectArgsBetween(name, words, 3, name == "mousedown" ? 4 : 3);
+        c.kind = name == "mousedown" ? Command::Kind::MouseDown : Command::Kind::MouseUp;
+        c.x = static_cast<int>(ParseInteger(words[1], kIntMin, kIntMax));
+        c.y = static_cast<int>(ParseInteger(words[2], kIntMin, kIntMax));
+        if (words[3] != "left" && words[3] != "right")
+            throw ScriptError("the button is left or right, not '" + std::string(words[3]) + "'");
+        c.right = words[3] == "right";
+        if (words.size() == 5) c.clicks = static_cast<int>(ParseInteger(words[4], 1, 2));
+    } else if (name == "mousemove" || name == "resize") {
+        ExpectArgs(name, words, 2);
+        c.kind = name == "mousemove" ? Command::Kind::MouseMove : Command::Kind::Resize;
+        const std::int64_t least = name == "resize" ? 1 : kIntMin;
+        c.x = static_cast<int>(ParseInteger(words[1], least, kIntMax));
+        c.y = static_cast<int>(ParseInteger(words[2], least, kIntMax));
+    } else if (name == "skip") {
+        // skip TIMER FIRST LAST: the due times on the timers' clock that the window skipped.
+        ExpectArgs(name, words, 3);
+        if (!IsTimerName(words[1]))
+            throw ScriptError("unknown timer '" + std::string(words[1]) + "'");
+        c.kind = Command::Kind::Skip;
+        c.text = std::string(words[1]);
+        const std::int64_t first = ParseInteger(words[2], kIntMin, kIntMax);
+        const std::int64_t last = ParseInteger(words[3], kIntMin, kIntMax);
+        if (first < 0 || last < first)
+            throw ScriptError("skip takes the first and the last due time, in order");
+        c.ms = static_cast<std::uint64_t>(first);
+        c.last = static_cast<std::uint64_t>(last);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string Utf8Of(char32_t c) {
@@ -226,42 +284,7 @@ std::optional<Command> ParseLine(std::string_view line) {
         ExpectArgs(name, words, 1);
         c.kind = Command::Kind::Key;
         c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
-    } else if (name == "keyup") {
-        if (words.size() != 3) ExpectArgs(name, words, 1);
-        c.kind = Command::Kind::KeyUp;
-        c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
-        if (words.size() == 3) c.shift = ParseShift(words[2]);
-    } else if (name == "keydown") {
-        // keydown CODE [MODS] [CHAR]: the modifiers are words, the character a number.
-        ExpectArgsBetween(name, words, 1, 3);
-        c.kind = Command::Kind::KeyDown;
-        c.key = static_cast<std::uint16_t>(ParseInteger(words[1], 0, 65535));
-        std::size_t next = 2;
-        if (words.size() > next && !IsNumber(words[next])) c.shift = ParseShift(words[next++]);
-        if (words.size() > next) {
-            const std::int64_t ch = ParseInteger(words[next++], 0, 0x10FFFF);
-            if (ch >= 0xD800 && ch <= 0xDFFF)
-                throw ScriptError("'" + std::string(words[next - 1]) + "' is not a character");
-            c.typed = true;
-            c.text = ch ? Utf8Of(static_cast<char32_t>(ch)) : std::string();
-        }
-        if (words.size() > next)
-            throw ScriptError("keydown takes a key, its modifiers and its character");
-    } else if (name == "mousedown" || name == "mouseup") {
-        ExpectArgsBetween(name, words, 3, name == "mousedown" ? 4 : 3);
-        c.kind = name == "mousedown" ? Command::Kind::MouseDown : Command::Kind::MouseUp;
-        c.x = static_cast<int>(ParseInteger(words[1], kIntMin, kIntMax));
-        c.y = static_cast<int>(ParseInteger(words[2], kIntMin, kIntMax));
-        if (words[3] != "left" && words[3] != "right")
-            throw ScriptError("the button is left or right, not '" + std::string(words[3]) + "'");
-        c.right = words[3] == "right";
-        if (words.size() == 5) c.clicks = static_cast<int>(ParseInteger(words[4], 1, 2));
-    } else if (name == "mousemove" || name == "resize") {
-        ExpectArgs(name, words, 2);
-        c.kind = name == "mousemove" ? Command::Kind::MouseMove : Command::Kind::Resize;
-        const std::int64_t least = name == "resize" ? 1 : kIntMin;
-        c.x = static_cast<int>(ParseInteger(words[1], least, kIntMax));
-        c.y = static_cast<int>(ParseInteger(words[2], least, kIntMax));
+    } else if (ParseJournalCommand(name, words, c)) {
     } else if (name == "click" || name == "rclick" || name == "dblclick") {
         ExpectArgs(name, words, 2);
         c.kind = name == "click"    ? Command::Kind::Click
@@ -282,19 +305,6 @@ std::optional<Command> ParseLine(std::string_view line) {
         ExpectArgs(name, words, 1);
         c.kind = Command::Kind::Lose;
         c.sound = static_cast<int>(ParseInteger(words[1], kIntMin, kIntMax));
-    } else if (name == "skip") {
-        // skip TIMER FIRST LAST: the due times on the timers' clock that the window skipped.
-        ExpectArgs(name, words, 3);
-        if (!IsTimerName(words[1]))
-            throw ScriptError("unknown timer '" + std::string(words[1]) + "'");
-        c.kind = Command::Kind::Skip;
-        c.text = std::string(words[1]);
-        const std::int64_t first = ParseInteger(words[2], kIntMin, kIntMax);
-        const std::int64_t last = ParseInteger(words[3], kIntMin, kIntMax);
-        if (first < 0 || last < first)
-            throw ScriptError("skip takes the first and the last due time, in order");
-        c.ms = static_cast<std::uint64_t>(first);
-        c.last = static_cast<std::uint64_t>(last);
     } else if (name == "dump") {
         ExpectArgs(name, words, 0);
         c.kind = Command::Kind::Dump;

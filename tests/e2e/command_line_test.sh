@@ -42,6 +42,9 @@ CASES=(
   "--scale 9|2|not '9'"
   "--scale=2x|2|not '2x'"
   "--scale 2 extra|2|vostrel: unknown argument 'extra'"
+  "--record|2|vostrel: --record needs a file"
+  "--replay=|2|vostrel: --replay needs a file"
+  "--replay=/nonexistent/r.txt|2|vostrel: '/nonexistent/r.txt': No such file or directory"
 )
 for case in "${CASES[@]}"; do
   IFS='|' read -r -d '' args status text <<<"$case"
