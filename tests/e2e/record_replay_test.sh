@@ -4,10 +4,13 @@
 # was held up (SIGSTOP for several periods of the timers: at start-up, in the attract mode, in
 # a game) and however the session ended (SIGTERM, Alt+F4 without a window manager, Game > Quit,
 # the QUIT button). A replay stands still on its last picture, a quit one too, until the
-# player's first key. A recording on a full disk stops at its last whole line and says so once.
+# player's first key. A recording on a full disk stops at its last whole line and says so once;
+# a recorded window size beyond the screen is held to it.
 # (The fine cases are the journal's round trip in tests/app; a stall inside a save is
 # record_save_stall_test.sh.)
 # Usage: record_replay_test.sh GAME WORK SIM
+# shellcheck disable=SC2046  # at X Y gives the two words of a point
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 GAME=$(realpath "$1") SIM=$(realpath "$3")
@@ -20,13 +23,13 @@ printf '# vostrel recording 1\nwait 5\nwait soon\n' >"$2/bad/line"
 printf '# vostrel recording 1\nwait 5\nclick 1 2\n' >"$2/bad/command"
 head -c 4096 "$GAME" >"$2/bad/binary"
 for bad in missing . binary text line command; do
-    msg=$(cd "$2/bad" && DISPLAY= "$GAME" --replay $bad 2>&1 >/dev/null) && status=0 || status=$?
+    msg=$(cd "$2/bad" && DISPLAY='' "$GAME" --replay $bad 2>&1 >/dev/null) && status=0 || status=$?
     expect "--replay $bad: exit 2 and one line ($msg)" \
         test "$status" -eq 2 -a "$(wc -l <<<"$msg")" -eq 1 -a -n "$msg"
 done
-expect "--replay names the malformed line" grep -q "line 3" <<<"$(DISPLAY= "$GAME" --replay "$2/bad/line" 2>&1)"
+expect "--replay names the malformed line" grep -q "line 3" <<<"$(DISPLAY='' "$GAME" --replay "$2/bad/line" 2>&1)"
 for place in /proc "$2/bad/text"; do
-    msg=$(DISPLAY= "$GAME" --record="$place/recording.txt" 2>&1) && status=0 || status=$?
+    msg=$(DISPLAY='' "$GAME" --record="$place/recording.txt" 2>&1) && status=0 || status=$?
     expect "--record=FILE into $place: exit 1, says so ($msg)" \
         test "$status" -eq 1 -a "${msg#*cannot record}" != "$msg"
 done
@@ -143,9 +146,9 @@ session game
 xdotool key alt+g
 sleep 0.3
 xdotool key Return
-moves 10
+moves 6
 held 0.4
-moves 5
+moves 3
 xdotool key alt+g
 sleep 0.5
 xdotool key q
@@ -198,6 +201,7 @@ open_table "$S/start/Vostrel.qwe"
 cp -r "$S/start" "$S/window"
 cp -r "$S/start" "$S/sim"
 WORK_SAVED=$WORK
+# shellcheck disable=SC2016  # the inner shell expands them
 WORK=$S/window start_game /bin/bash -c 'ulimit -f 1; exec "$0" "$@"' "$GAME" --record ../recording.txt
 WORK=$WORK_SAVED
 xdotool key alt+g
@@ -213,4 +217,17 @@ expect "full: the recording ends with a whole line" test "$(tail -c 1 "$S/record
 expect "full: no more than the limit" test "$(stat -c %s "$S/recording.txt")" -le 1024
 (cd "$S/sim" && "$SIM" ../recording.txt >out.txt 2>err.txt)
 expect "full: what was written plays in the sim ($(cat "$S/sim/err.txt"))" test $? -eq 0
+
+# A recorded size beyond any the screen could give is held to it: on 3840 x 2160 the window
+# stays on the screen, at its scale of 3.
+stop_all
+start_x "$2/big" 3840x2160
+printf '%s\n' '# vostrel recording 1' '#! args: --screen 1280x720' 'wait 300' \
+    'resize 100000 100000' 'wait 700' 'resize 3000 2000' 'wait 700' >"$WORK/huge.txt"
+start_game "$GAME" --replay huge.txt
+sleep 1.5
+size=$(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+expect "a huge recorded size leaves the window on the screen ($size)" test "$size" == 3840x2160
+expect "the game plays on" kill -0 "$GAME_PID"
+ended
 exit $((FAILS > 0))

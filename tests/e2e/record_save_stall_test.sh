@@ -4,6 +4,7 @@
 # the window skipped, so vostrel-sim ends on the window's state and table. Nobody steers, the
 # ships are lost, a name is typed and saved; the window is then closed.
 # Usage: record_save_stall_test.sh GAME WORK SIM SLOW_FSYNC
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 GAME=$(realpath "$1") SIM=$(realpath "$3") SHIM=$(realpath "$4")
