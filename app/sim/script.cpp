@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/rtl/code_page.h"
 #include "platform/ui/host.h"
 
 namespace sim {
@@ -112,7 +113,7 @@ bool ParseJournalCommand(std::string_view name, const Words& words, Command& c) 
             if (ch >= 0xD800 && ch <= 0xDFFF)
                 throw ScriptError("'" + std::string(words[next - 1]) + "' is not a character");
             c.typed = true;
-            c.text = ch ? Utf8Of(static_cast<char32_t>(ch)) : std::string();
+            c.text = ch ? rtl::CodePointToUtf8(static_cast<char32_t>(ch)) : std::string();
         }
         if (words.size() > next)
             throw ScriptError("keydown takes a key, its modifiers and its character");
@@ -151,26 +152,6 @@ bool ParseJournalCommand(std::string_view name, const Words& words, Command& c) 
 }
 
 }  // namespace
-
-std::string Utf8Of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 std::string FormatShift(unsigned shift) {
     std::string out;

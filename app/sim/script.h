@@ -76,9 +76,6 @@ enum class LineRead { Line, End, TooLong };
 // A line longer than kMaxLineBytes is not read further: TooLong, with `line` holding its start.
 LineRead ReadLine(std::istream& script, std::string& line);
 
-// The UTF-8 bytes of a Unicode scalar value.
-std::string Utf8Of(char32_t c);
-
 // The modifier word of keydown and keyup (`shift`, `ctrl`, `alt`, joined by '+'), as written
 // back by FormatShift; "" for none.
 std::string FormatShift(unsigned shift);
