@@ -253,10 +253,11 @@ TEST_F(Limits, ADumpTooBigForTheMemoryAllowedEndsTheRunWithAFatalLine) {
 }
 
 TEST_F(Limits, AWindowSizeNoMemoryCanHoldIsTheOutOfMemoryBox) {
-    // The largest a script can write, and one that an address-space limit refuses.
-    Write("huge.txt",
-          "resize 2147483647 2147483647\nwait 100\ndump\nok\nresize 100000 100000\nwait 100\n"
-          "dump\nok\nresize 1024 768\nwait 100\ndump\n");
+    // The largest a script can write, and one that an address-space limit refuses (the
+    // sanitizer's allocator would end the run at that one instead).
+    Write("huge.txt", std::string("resize 2147483647 2147483647\nwait 100\ndump\nok\n") +
+                          (kSanitized ? "" : "resize 100000 100000\nwait 100\ndump\nok\n") +
+                          "resize 1024 768\nwait 100\ndump\n");
     ChildRun r = RunChild(dir.Path(), {"huge.txt"}, [] {
         if (kSanitized) return;
         const rlimit limit{1u << 30, 1u << 30};
@@ -265,12 +266,12 @@ TEST_F(Limits, AWindowSizeNoMemoryCanHoldIsTheOutOfMemoryBox) {
     ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal;
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<json> dumps = Dumps(r);
-    ASSERT_EQ(dumps.size(), 3u);
-    EXPECT_EQ(dumps[0]["boxes"], json::array({"Out of memory."}));
-    if (!kSanitized) EXPECT_EQ(dumps[1]["boxes"], json::array({"Out of memory."}));
+    ASSERT_EQ(dumps.size(), kSanitized ? 2u : 3u);
+    for (std::size_t i = 0; i + 1 < dumps.size(); ++i)
+        EXPECT_EQ(dumps[i]["boxes"], json::array({"Out of memory."}));
     // The game plays on at a size there is memory for.
-    EXPECT_EQ(dumps[2]["boxes"], json::array());
-    EXPECT_EQ(dumps[2]["Panelspel"], json::array({112, 105}));
+    EXPECT_EQ(dumps.back()["boxes"], json::array());
+    EXPECT_EQ(dumps.back()["Panelspel"], json::array({112, 105}));
 }
 
 // --- scripts that are not files ---
