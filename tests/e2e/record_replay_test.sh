@@ -72,8 +72,10 @@ session() {
     WORK=$S/window start_game "$GAME" --record ../recording.txt
     WORK=$WORK_SAVED
 }
-# checked NAME: vostrel-sim in a copy of the starting folder ends on the window's state and
-# file; so does --replay (recorded again while it plays), standing still at its end.
+# checked NAME [ignored]: vostrel-sim in a copy of the starting folder ends on the window's
+# state and file; so does --replay (recorded again while it plays), standing still at its end.
+# With "ignored", Alt+G is pressed while the replay plays (a recording of some seconds): the
+# player's input does not reach the game then.
 checked() {
     local S=$WORK/s_$1 end
     end=$(sed -n 's/^# end: //p' "$S/recording.txt")
@@ -89,8 +91,7 @@ checked() {
     WORK_SAVED=$WORK
     WORK=$S/replay start_game "$GAME" --replay=../recording.txt --record ../replayed.txt
     WORK=$WORK_SAVED
-    # The player's input is ignored while it plays (Alt+G would open the Game menu).
-    xdotool key alt+g
+    [[ ${2:-} == ignored ]] && xdotool key alt+g
     sleep "$(awk -v ms="$total_ms" 'BEGIN { print ms / 1000 }')"
     sleep 1
     expect "$1: the replay stands still at its end" kill -0 "$GAME_PID"
@@ -104,8 +105,9 @@ replay_ended() {  # replay_ended NAME: the replay, ended by SIGTERM, has the win
     expect "$1: --replay leaves the window's table" cmp "$S/window/Vostrel.qwe" "$S/replay/Vostrel.qwe"
 }
 
-# Held at start-up, as soon as the window shows (its timers count from its first frame), then
-# ended by Alt+F4 with no window manager to take it.
+# Held at start-up, as soon as the window shows (its timers count from its first frame, so
+# the hold may fall just before they start), then ended by Alt+F4 with no window manager to
+# take it.
 S=$WORK/s_startup
 mkdir -p "$S/start"
 open_table "$S/start/Vostrel.qwe"
@@ -122,7 +124,6 @@ sleep 1
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 xdotool key alt+F4
 ended
-expect "startup: the window skipped ticks, and the recording says which" grep -q '^skip ' "$S/recording.txt"
 checked startup
 replay_ended startup
 
@@ -157,7 +158,7 @@ expect "game: the window skipped ticks" grep -q '^skip ' "$S/recording.txt"
 for what in "keydown 18 alt 0" "keydown 71 alt 103" "keydown 81 113" "mousedown [0-9]* [0-9]* left"; do
     expect "game: the recording holds '$what'" grep -q "^$what" "$S/recording.txt"
 done
-checked game
+checked game ignored
 # The quit replayed stands still there, its menu closed by the choice.
 expect "game: the replay's end shows the menu closed" test "$(pixel game_end 12 30)" != 0,0,128
 sleep 1
