@@ -315,7 +315,7 @@ TEST_P(RecordingRoundTrip, TheSimAndTheReplayEndOnTheRecordedState) {
     EXPECT_EQ(Table(root / "sim"), Table(root / "window"));
 
     InstantWindow real;
-    ReplayHost replay(real, Recording(recording), {1024, 768}, {1024, 768});
+    ReplayHost replay(real, Recording(recording), {1024, 768}, host::Size{1024, 768});
     const std::string again = (root / "replayed.txt").string();
     Play(replay, root / "replay", again, &replay);
     EXPECT_EQ(ReadFile(again), recorded);
@@ -350,7 +350,7 @@ TEST(Replay, OfASessionThatQuitStandsStillThereAndThePlayerGoesOn) {
                    Key(Type::KeyUp, 18),
                    Key(Type::KeyDown, 13),
                    Key(Type::KeyUp, 13)};
-    ReplayHost replay(real, Recording(recording), {1024, 768}, {1024, 768});
+    ReplayHost replay(real, Recording(recording), {1024, 768}, host::Size{1024, 768});
     bool quit = true;
     int lives = 0;
     real.closeAt = 60000;
@@ -369,7 +369,7 @@ TEST(Replay, HoldsARecordedWindowSizeToWhatTheScreenCouldGive) {
     std::ofstream(recording) << "# vostrel recording 1\r\nwait 10\r\nresize 100000 100000\r\n"
                                 "wait 10\r\nresize 900 2147483647\r\nwait 10\r\n";
     InstantWindow real;
-    ReplayHost replay(real, Recording(recording), {1280, 720}, {1280, 720});
+    ReplayHost replay(real, Recording(recording), {1280, 720});
     std::vector<std::pair<int, int>> sizes;
     Play(replay, root, "", &replay, [&](TForm1& form, ui::Application& app) {
         sizes.emplace_back(form.Width(), form.Height());
