@@ -33,7 +33,12 @@ void Recorder::Begin(ui::Application& app) {
     if (!file_->Commit(error)) {
         std::fprintf(stderr, "vostrel: the recording stopped: %s\n", error.c_str());
         fd_ = -1;  // the game plays on unrecorded
+        stopped_ = true;
     }
+    // The file begins with its first line already: a failed write later cuts back to here
+    // at the earliest.
+    if (const off_t begun = fd_ >= 0 ? lseek(fd_, 0, SEEK_CUR) : -1; begun > 0)
+        kept_ = static_cast<std::uint64_t>(begun);
     Write("#! args: --screen " + std::to_string(form_->Width()) + "x" +
           std::to_string(form_->Height()) + "\n");
     app.SetInputObserver([this](const host::Event& e) { Input(e); });
