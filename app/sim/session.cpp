@@ -110,7 +110,11 @@ SimSession::Status SimSession::Run(const Command& c) {
             Lose(c.sound);
             break;
         case Command::Kind::Dump:
-            out_ << Dump() << '\n' << std::flush;
+            // Into one buffer kept between dumps, then to the stream in one write.
+            line_.clear();
+            AppendDump(line_);
+            line_ += '\n';
+            out_.write(line_.data(), static_cast<std::streamsize>(line_.size())).flush();
             break;
         case Command::Kind::Shot:
             Shot(c.text);
@@ -312,24 +316,35 @@ void SimSession::Lose(int index) {
     audio.LoseBuffer(index);
 }
 
-nlohmann::ordered_json SimSession::DumpJson() {
-    nlohmann::ordered_json sounds = nlohmann::ordered_json::array();
+void SimSession::AppendDump(std::string& line) {
+    dumpSounds_.clear();
     for (std::size_t i = 0; i < sounds_.size();) {
+        if (!dumpSounds_.empty()) dumpSounds_ += ',';
         const std::uint8_t b = sounds_[i++];
         if (b != kLongSound) {
-            sounds.push_back(nlohmann::ordered_json::array({soundOps_[b >> 6], b & 63}));
+            // A dump lists a hundred or so of these: each written out once.
+            if (shortSoundText_.empty()) shortSoundText_.resize(kLongSound);
+            std::string& text = shortSoundText_[b];
+            if (text.empty()) text = SoundJson(soundOps_[b >> 6], b & 63);
+            dumpSounds_ += text;
             continue;
         }
         std::int32_t index;
         std::memcpy(&index, &sounds_[i + 1], sizeof index);
-        sounds.push_back(nlohmann::ordered_json::array({soundOps_[sounds_[i]], index}));
+        dumpSounds_ += SoundJson(soundOps_[sounds_[i]], index);
         i += 1 + sizeof index;
     }
+    sim::AppendDump(line, now_, *form_, *app_, dumpSounds_);
     sounds_.clear();
-    return DumpState(now_, *form_, *app_, std::move(sounds));
 }
 
-std::string SimSession::Dump() { return DumpLine(DumpJson()); }
+std::string SimSession::Dump() {
+    std::string line;
+    AppendDump(line);
+    return line;
+}
+
+nlohmann::ordered_json SimSession::DumpJson() { return nlohmann::ordered_json::parse(Dump()); }
 
 void SimSession::RecordSound(const char* op, int index) {
     if (!keepSounds_) return;

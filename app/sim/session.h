@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/sim/dump.h"
 #include "app/sim/options.h"
 #include "app/sim/script.h"
 #include "game/Form1.h"
@@ -107,7 +108,12 @@ class SimSession {
     // The sound operations since the last dump, a byte each (operation and sound), so that a
     // long run without a dump stays small; others (not made by the bank) take six bytes.
     std::vector<std::uint8_t> sounds_;
-    std::vector<std::string> soundOps_;  // the names the bytes stand for
+    std::vector<std::string> soundOps_;        // the names the bytes stand for
+    std::vector<std::string> shortSoundText_;  // by byte: the operation as the dump writes it
+    std::string dumpSounds_;                   // the operations written out for a dump
+    std::string line_;                         // the dump line on its way to the stream
+    // Appends the dump line to `line`; the sound log starts afresh.
+    void AppendDump(std::string& line);
     bool keepSounds_ = true;
     void RecordSound(const char* op, int index);
 };
