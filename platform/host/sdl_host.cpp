@@ -49,9 +49,11 @@ SDL_SystemCursor SystemCursor(CursorShape shape) {
 
 // The last part of a wait for a tick, slept to the microsecond instead of SDL's milliseconds.
 constexpr std::uint64_t kFinishUs = 2000;
-// Waiting on X directly, SDL still reads X and keeps itself up at least this often: a focus
-// change it holds back, the screen saver it keeps off.
+// Waiting on X directly, SDL still reads X and keeps itself up (a focus change it holds back,
+// the screen saver it keeps off) this often on a wake that comes anyway, and the loop
+// never sleeps longer than the second figure without it.
 constexpr std::uint64_t kPumpUs = 100000;
+constexpr std::uint64_t kLongestSleepUs = 250000;
 
 // SDL falls back to drivers that show nothing when no real display opens; then the game
 // would run unseen. Why the real ones failed, as far as the environment tells.
@@ -125,8 +127,11 @@ SdlHost::SdlHost(int scale) : start_(std::chrono::steady_clock::now()), requeste
 
 SdlHost::~SdlHost() {
     if (traceFrames_)
-        std::fprintf(stderr, "vostrel: %llu frames shown in %.3f s\n",
-                     static_cast<unsigned long long>(frames_), static_cast<double>(NowUs()) / 1e6);
+        std::fprintf(stderr,
+                     "vostrel: %llu frames shown in %.3f s, %llu rectangles of %llu pixels\n",
+                     static_cast<unsigned long long>(frames_), static_cast<double>(NowUs()) / 1e6,
+                     static_cast<unsigned long long>(rectsShown_),
+                     static_cast<unsigned long long>(pixelsShown_));
     xout_.reset();  // before the connection closes
     for (SDL_Cursor*& c : cursors_)
         if (c) SDL_FreeCursor(c);
@@ -148,38 +153,39 @@ std::optional<Event> SdlHost::WaitEvent(std::optional<std::uint64_t> deadlineMs)
     SDL_Event e;
     const bool timed = deadlineMs && *deadlineMs <= UINT64_MAX / 1000;
     const std::uint64_t due = timed ? *deadlineMs * 1000 : 0;
-    for (bool pumped = false;; pumped = false) {
-        // What SDL holds already; SDL reads X only once the wait below saw X send something,
-        // or when SDL is due for its upkeep.
-        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) {
-            if (NowUs() - pumpedUs_ >= kPumpUs) {
-                Pump();
-                pumped = true;
-            }
-            if (!pumped || SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1)
-                e.type = SDL_FIRSTEVENT;
-        }
-        if (e.type != SDL_FIRSTEVENT) {
+    for (bool pumped = false;;) {
+        // What SDL holds already; SDL reads X only once the wait below saw X send something.
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             if (std::optional<Event> event = Translate(e)) return event;
             continue;
         }
-        if (pumped) continue;  // what the pump read may have been nothing for the form
         const std::uint64_t now = NowUs();
+        // SDL's upkeep on a wake that comes anyway, for a tick or for input.
+        if (!pumped && now - pumpedUs_ >= kPumpUs) {
+            Pump();
+            pumped = true;
+            continue;
+        }
         if (timed && now >= due) {
             // Input already sent came before an overdue tick: ticks are the last thing the
             // loop attends to.
             if (!x_->Wait(start_)) return std::nullopt;
-            pumpedUs_ = 0;
+            Pump();
+            pumped = true;
             continue;
         }
-        const std::uint64_t upkeep = pumpedUs_ + kPumpUs - std::min(now, pumpedUs_ + kPumpUs);
-        const std::uint64_t until = timed ? std::min(due, now + upkeep) : now + upkeep;
+        // No tick for a long while: SDL is kept up all the same.
+        const std::uint64_t upkeep = pumpedUs_ + kLongestSleepUs;
+        const std::uint64_t until = timed ? std::min(due, upkeep) : upkeep;
         // Woken by X or a signal (SDL turns SIGTERM into a quit): SDL reads it at once. Slept
         // to the tick: nothing came meanwhile.
         if (x_->Wait(start_ + std::chrono::microseconds(until))) {
-            pumpedUs_ = 0;
+            Pump();
+            pumped = true;
         } else if (timed && until == due) {
             return std::nullopt;
+        } else {
+            pumped = false;
         }
     }
 }
@@ -437,6 +443,11 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
         }
     }
     if (rects.empty() || w <= 0 || h <= 0) return;
+    if (traceFrames_) {
+        // For the benchmark's shells: as many rectangles of as many pixels as the game shows.
+        rectsShown_ += rects.size();
+        for (const SDL_Rect& r : rects) pixelsShown_ += static_cast<std::uint64_t>(r.w) * r.h;
+    }
     if (xout_) {
         PresentOnX(pixels.data(), size, {w, h}, rects, whole);
     } else {

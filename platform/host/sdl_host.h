@@ -126,7 +126,8 @@ class SdlHost : public Host {
     bool traceFirstFrame_ = false;
     bool traceFrames_ = false;
     std::uint64_t frames_ = 0;
-    int requestedScale_ = 0;  // 0: chosen for each size of the window
+    std::uint64_t rectsShown_ = 0, pixelsShown_ = 0;  // in frame pixels, traced only
+    int requestedScale_ = 0;                          // 0: chosen for each size of the window
     int scale_ = 1;
     bool shortArea_ = false;  // the work area is smaller than the least form
     Size handed_;             // the size the form was last given

@@ -1,8 +1,6 @@
 #include "platform/host/x11_event_wait.h"
 
 #include <poll.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -25,13 +23,10 @@ std::unique_ptr<XEventWait> XEventWait::For(SDL_Window* window) {
     const std::optional<XWindowOf> x = OnX(window);
     if (!x) return nullptr;
     Display* display = x->display;
-    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    return std::unique_ptr<XEventWait>(new XEventWait(display, ConnectionNumber(display), timer));
+    return std::unique_ptr<XEventWait>(new XEventWait(display, ConnectionNumber(display)));
 }
 
-XEventWait::~XEventWait() {
-    if (timer_ >= 0) close(timer_);
-}
+XEventWait::~XEventWait() = default;
 
 void XEventWait::Flush() {
     auto* display = static_cast<Display*>(display_);
@@ -44,24 +39,19 @@ bool XEventWait::Wait(std::chrono::steady_clock::time_point until) {
     auto* display = static_cast<Display*>(display_);
     if (NextRequest(display) != flushed_) Flush();
     if (QLength(display) > 0) return true;
-    const auto now = std::chrono::steady_clock::now();
-    pollfd p[2] = {{fd_, POLLIN, 0}, {timer_, POLLIN, 0}};
-    nfds_t watched = 1;
-    timespec left{};  // an overdue wait only looks
-    const timespec* timeout = &left;
-    if (until > now) {
-        // The steady clock is the monotonic one; arming the timer again forgets an old expiry.
-        itimerspec due{};
-        due.it_value = ToTimespec(until.time_since_epoch());
-        if (timer_ >= 0 && timerfd_settime(timer_, TFD_TIMER_ABSTIME, &due, nullptr) == 0) {
-            watched = 2;
-            timeout = nullptr;
-        } else {
-            left = ToTimespec(until - now);
-        }
+    pollfd p{fd_, POLLIN, 0};
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = until > now ? until - now : std::chrono::steady_clock::duration::zero();
+        // The kernel may end a poll up to a thousandth of its timeout after it, whatever the
+        // thread's timer slack (40 us for a tick): asked for that much less, the poll ends by
+        // the due time, and almost always at it.
+        const timespec timeout = ToTimespec(left - left / 1001);
+        const int r = ppoll(&p, 1, &timeout, nullptr);
+        if (r != 0) return r > 0 || errno == EINTR;
+        // Ended early beside another timer: the few microseconds left, in a second poll.
+        if (std::chrono::steady_clock::now() >= until) return false;
     }
-    const int r = ppoll(p, watched, timeout, nullptr);
-    return (r > 0 && p[0].revents != 0) || (r < 0 && errno == EINTR);
 }
 
 #else

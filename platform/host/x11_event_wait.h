@@ -17,19 +17,16 @@ class XEventWait {
     XEventWait(const XEventWait&) = delete;
     XEventWait& operator=(const XEventWait&) = delete;
     // Sends the requests still buffered, then sleeps until X sends something, a signal comes
-    // or `until` (to the microsecond). True when woken early, or at once when X has sent
-    // something that nobody has taken yet.
+    // or `until` (to the microsecond), in one poll of the connection as a rule. True when
+    // woken early, or at once when X has sent something that nobody has taken yet.
     bool Wait(std::chrono::steady_clock::time_point until);
     // Sends the requests still buffered.
     void Flush();
 
   private:
-    XEventWait(void* display, int fd, int timer) : display_(display), fd_(fd), timer_(timer) {}
+    XEventWait(void* display, int fd) : display_(display), fd_(fd) {}
     void* display_;
     int fd_;
-    // Ends a wait on time: a poll's own timeout may end up to a thousandth of the wait late
-    // (40 us for a tick), whatever the thread's timer slack. -1 where there is none.
-    int timer_;
     // The connection's request count at the last flush: with no request since, there is
     // nothing to send, and nobody has read the connection waiting for a reply.
     unsigned long flushed_ = 0;
