@@ -50,7 +50,14 @@ def show(s, fmt):
 # The one check the benchmark makes of the real window: the first frame under openbox within
 # this many times the bare SDL window's under openbox. report.py exits with 3 when it misses.
 FIRST_FRAME_GOAL = 1.3
-CPU_GOAL = 1.5  # the running game's processor time against the floor's
+# The running game's processor time, alone and with its X server, against the fair shell's
+# (the median, and every window) and the lean shell's.
+CPU_FAIR_GOAL, CPU_FAIR_EVERY, CPU_LEAN_GOAL = 1.15, 1.3, 1.05
+PEAK_GOAL = 1.6  # the running game's peak memory against the fair shell's
+SIM_SPEED_GOAL = 30000
+SIM_LINE_GOAL = 100e3  # instructions a dump line
+SIM_DUMPS_GOAL = 1.10  # the long script with its dumps against the same without
+SIM_LOADER_GOAL = 5e6  # instructions in the dynamic loader
 
 
 def pairs(xs, ys):
@@ -65,14 +72,15 @@ def main():
         w = json.load(f)
     rows = []  # (figure, value, reference, ratio, goal, met)
 
-    def row(what, value, fmt, reference="—", ratio=None, goal="", met=None):
+    def row(what, value, fmt, reference="—", ratio=None, goal="", met=None, floor=""):
         rows.append((what, show(value, fmt), reference, show(ratio, "{:.2f}x") if ratio else "—",
-                     goal, met))
+                     goal, met, floor))
 
-    def ratio_row(what, value, fmt, yardstick, ref, ratio, limit, also=True, floor_goal=None):
+    def ratio_row(what, value, fmt, yardstick, ref, ratio, limit, also=True, floor_goal=None,
+                  floor=""):
         goal = floor_goal or (f"≤ {limit:g}x" if limit is not None else "")
         met = None if limit is None else bool(ratio) and ratio[len(ratio) // 2] <= limit and also
-        row(what, value, fmt, f"{yardstick} {show(ref, fmt)}", ratio, goal, met)
+        row(what, value, fmt, f"{yardstick} {show(ref, fmt)}", ratio, goal, met, floor)
 
     def us(name):
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -96,18 +104,34 @@ def main():
 
     for run in w.get("cpu", []):
         wins = run["windows"]
-        game = [x["game"] for x in wins]
-        floor = [x.get("floor") for x in wins]
         where = (f"scale {run['scale']} ({run['screen'].replace('x', ' x ')})"
                  + (f", under {run['manager']}" if run["manager"] else ""))
         what = "running game" if run["mode"] == "game" else "attract mode"
+        game = [x["game"] for x in wins]
+        with_x = [x["game"] + x["x_server"] for x in wins]
+        floor = [x.get("floor") for x in wins]
         fw = [x.get("floor_wakes") or {} for x in wins]
-        loop = statistics.median(f.get("main", 0) for f in fw)
-        other = statistics.median(sum(v for n, v in f.items() if n != "main") for f in fw)
-        ratio_row(f"Processor time of the {what}, {where}, loop and sound thread "
-                  f"({len(wins)} x {w.get('window_s', 15):g} s)", spread(game), "{:.2f} %",
-                  f"floor (waking {loop:.0f} + {other:.0f} times a second)", spread(floor),
-                  pairs(game, floor), CPU_GOAL if run["mode"] == "game" else None)
+        loop = statistics.median(f.get("main", 0) for f in fw) if fw else 0
+        on_floor = pairs(game, floor)
+        floor_note = (f"{show(on_floor, '{:.2f}x')} (waking {loop:.0f} times a second)"
+                      if on_floor else "")
+        span = f"{len(wins)} x {w.get('window_s', 15):g} s"
+        for kind, limit in (("fair", CPU_FAIR_GOAL), ("lean", CPU_LEAN_GOAL)):
+            if not all(kind in x for x in wins):
+                continue
+            shell = [x[kind]["cpu"] for x in wins]
+            shell_x = [x[kind]["cpu"] + x[kind]["x_server"] for x in wins]
+            for label, mine, theirs in (("", game, shell),
+                                        (", with its X server", with_x, shell_x)):
+                ratio = pairs(mine, theirs)
+                goal = limit if run["mode"] == "game" else None
+                every = kind == "fair" and goal is not None
+                ratio_row(f"Processor time of the {what}, {where}{label} ({span})", spread(mine),
+                          "{:.2f} %", f"{kind} shell{label}", spread(theirs), ratio, goal,
+                          also=not every or (bool(ratio) and ratio[2] <= CPU_FAIR_EVERY),
+                          floor_goal=(f"≤ {goal:g}x" + (f", every window ≤ {CPU_FAIR_EVERY:g}x"
+                                                         if every else "")) if goal else None,
+                          floor=floor_note if not label else "")
 
     for period in (512, 4096):
         mix = spread([b["core%"] / 100 for b in sound.get(f"MixOneSecond/{period}", [])])
@@ -168,21 +192,41 @@ def main():
                   pairs(none["peak_rss_mb"], none["bare_peak_rss_mb"]), 2)
     runs = {(r["mode"], r["scale"], r["manager"]): r for r in w.get("cpu", [])}
     base = runs.get(("game", 1, None))
-    for scale in (2, 3):
-        r = runs.get(("game", scale, None))
-        if base and r:
-            ratio_row(f"Peak memory of the running game, scale {scale} against scale 1",
-                      (r["peak_rss_mb"],), "{:.1f} MB", "scale 1", (base["peak_rss_mb"],),
-                      (r["peak_rss_mb"] / base["peak_rss_mb"],), None)
+    for r in w.get("cpu", []):
+        fair = (r.get("shell_peak_rss_mb") or {}).get("fair")
+        if r["mode"] == "game" and not r["manager"] and fair:
+            ratio_row(f"Peak memory of the running game, scale {r['scale']} "
+                      f"({r['screen'].replace('x', ' x ')}, VmHWM)", (r["peak_rss_mb"],),
+                      "{:.1f} MB", "fair shell", (fair,), (r["peak_rss_mb"] / fair,), PEAK_GOAL)
+    r = runs.get(("game", 3, None))
+    if base and r:
+        ratio_row("Peak memory of the running game, scale 3 against scale 1",
+                  (r["peak_rss_mb"],), "{:.1f} MB", "scale 1", (base["peak_rss_mb"],),
+                  (r["peak_rss_mb"] / base["peak_rss_mb"],), None)
 
     s = w["sim"]
     speed = spread(s["speedups"])
     row(f"`vostrel-sim` through {s['virtual_s'] / 60:.0f} played game minutes, start-up "
-        "included", speed, "{:,.0f}x", reference="real time", goal="≥ 20,000x",
-        met=speed and speed[1] >= 20000)
+        "included", speed, "{:,.0f}x", reference="real time", goal=f"≥ {SIM_SPEED_GOAL:,}x",
+        met=speed and speed[1] >= SIM_SPEED_GOAL)
     if s.get("instructions"):
-        row("`vostrel-sim` instructions through the same game minutes (callgrind, one run)",
-            (s["instructions"] / 1e6,), "{:.1f} M", goal="(steadier than the clock)")
+        n, bare = s["instructions"], s.get("instructions_no_dump")
+        if bare:
+            ratio_row(f"`vostrel-sim` instructions through the same game minutes with its "
+                      f"{s['dumps']} dumps (callgrind, one run)", (n / 1e6,), "{:.1f} M",
+                      "the same without dumps", (bare / 1e6,), (n / bare,), SIM_DUMPS_GOAL)
+            per = (n - bare) / s["dumps"]
+            row("`vostrel-sim` instructions a dump line (the difference over the dumps)",
+                (per / 1e3,), "{:.0f} k", goal=f"≤ {SIM_LINE_GOAL / 1e3:.0f} k",
+                met=per <= SIM_LINE_GOAL)
+        else:
+            row("`vostrel-sim` instructions through the same game minutes (callgrind, one run)",
+                (n / 1e6,), "{:.1f} M", goal="(steadier than the clock)")
+    if s.get("loader_instructions"):
+        n = s["loader_instructions"]
+        row(f"`vostrel-sim` instructions in the dynamic loader ({s.get('libraries', '?')} "
+            "libraries)", (n / 1e6,), "{:.1f} M", goal=f"≤ {SIM_LOADER_GOAL / 1e6:g} M",
+            met=n <= SIM_LOADER_GOAL)
     rss = w["sim_no_dump_rss_mb"]
     ratio_row("`vostrel-sim` peak memory with no dump, 10 virtual hours", (rss["10"],),
               "{:.1f} MB", "1 virtual hour", (rss["1"],), (rss["10"] / rss["1"],), 1.01)
@@ -197,26 +241,38 @@ def main():
     if web_path and os.path.exists(web_path):
         with open(web_path) as f:
             web = json.load(f)
-    for key, what, fmt, limit in (("first_frame_ms", "Start of loading to the page's first frame "
-                                   "in headless Chromium", "{:.0f} ms", 1.3),
-                                  ("cpu_percent", "Processor time of the running game's page, "
-                                   "every Chromium process", "{:.1f} %", 2)):
-        fig = (web or {}).get(key)
-        if fig:
-            ratio_row(what, spread(fig["page"]), fmt, "bare page", spread(fig["bare"]),
-                      pairs(fig["page"], fig["bare"]), limit)
+    fig = (web or {}).get("first_frame_ms") or {}
+    visits = (web or {}).get("repeat_visit_ms") or {}
+    cpu = (web or {}).get("cpu_percent") or {}
+    web_rows = (
+        ("Start of loading to the page's first frame in headless Chromium, cold", fig.get("page"),
+         "{:.0f} ms", "fair bare page (the game's code compiled and instantiated, its faces)",
+         fig.get("fair"), 1.3),
+        ("The same against the bare page (one frame, nothing loaded)", fig.get("page"),
+         "{:.0f} ms", "bare page", fig.get("bare"), None),
+        ("The page's first frame on a repeat visit through the service worker",
+         visits.get("repeat"), "{:.0f} ms", "cold, in turns", visits.get("cold"), 0.9),
+        ("Processor time of the running game's page, every Chromium process", cpu.get("page"),
+         "{:.1f} %", "bare page", cpu.get("bare"), 2),
+    )
+    for what, mine, fmt, yardstick, theirs, limit in web_rows:
+        if mine and theirs:
+            ratio_row(what, spread(mine), fmt, yardstick, spread(theirs), pairs(mine, theirs),
+                      limit)
         else:
-            row(what, None, fmt, reference="bare page (one 1024 x 768 ImageData at 25 Hz)",
-                goal=f"≤ {limit:g}x", met=None)
+            row(what, None, fmt, reference=yardstick,
+                goal=f"≤ {limit:g}x" if limit else "", met=None)
             rows[-1] = rows[-1][:1] + ("awaits the browser bench",) + rows[-1][2:]
 
     mark = {True: "yes", False: "**no**", None: ""}
-    lines = ["| figure (min / median / max) | measured | yardstick, same run | ratio | goal | met |",
-             "|---|---|---|---|---|---|"]
-    lines += [f"| {a} | {b} | {c} | {d} | {e} | {mark[m]} |" for a, b, c, d, e, m in rows]
-    for a, b, c, d, e, m in rows:
+    lines = ["| figure (min / median / max) | measured | yardstick, same run | ratio | goal | met "
+             "| against the wake-up floor (information) |",
+             "|---|---|---|---|---|---|---|"]
+    lines += [f"| {a} | {b} | {c} | {d} | {e} | {mark[m]} | {fl} |"
+              for a, b, c, d, e, m, fl in rows]
+    for a, b, c, d, e, m, fl in rows:
         print(f"{a}\n    {b}   ref {c}   ratio {d}   goal {e}   "
-              f"{'' if m is None else 'ok' if m else 'MISSED'}")
+              f"{'' if m is None else 'ok' if m else 'MISSED'}" + (f"   floor {fl}" if fl else ""))
 
     def threads(run):
         wins = run["windows"]
@@ -231,7 +287,21 @@ def main():
                        + (f"; the floor's {statistics.median(fl):.2f} %" if fl else "") + ")")
         xs = statistics.median(x["x_server"] for x in wins)
         fps = f"; {run['frames_per_s']:.0f} frames a second" if run.get("frames_per_s") else ""
-        return f"{', '.join(per)}{fps}; the X server {xs:.2f} %"
+        shells = ""
+        for kind in ("fair", "lean"):
+            if all(kind in x for x in wins):
+                loop = statistics.median(x[kind]["wakes"].get("main", 0) for x in wins)
+                sx = statistics.median(x[kind]["x_server"] for x in wins)
+                shells += (f"; the {kind} shell's loop {loop:.0f} wake-ups/s, its X server "
+                           f"{sx:.2f} %")
+        lead = run.get("lead")
+        if lead:
+            shells += (f" (set from the game alone: loop {lead['loop_wakes_per_s']:.0f} "
+                       f"wake-ups/s, ticks due at {lead['due_times_per_s']:.0f} distinct times "
+                       f"a second, {lead['frames_per_s']:.0f} presents a second of "
+                       f"{lead['rects_per_frame']:.1f} rectangles of "
+                       f"{lead['pixels_per_rect']:.0f} pixels)")
+        return f"{', '.join(per)}{fps}; the X server {xs:.2f} %{shells}"
 
     extra = []
     for run in w.get("cpu", []):

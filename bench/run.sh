@@ -2,7 +2,8 @@
 # Every performance figure in one run: builds Release in build-bench/, runs the Google
 # Benchmarks, then the real game under Xvfb without a window manager and under openbox and
 # mutter, each figure beside its yardstick in the same run (memcpy of the same bytes, a bare SDL
-# window, a bare sleeping thread, the floor: a bare program waking as often as the game), and
+# window, a bare sleeping thread, the fair and the lean shell: the game's window, sound device
+# and presents without the game; the floor, a bare program waking as often, for information), and
 # the browser build beside a bare page where its bench gives figures; prints figure, yardstick,
 # ratio and goal, a ratio each, and writes bench/results.md. Takes about 15 minutes. Exits
 # with 3 when the first frame under openbox is more than 1.3 times the bare window's there.
@@ -22,7 +23,7 @@ done
 echo "== build (Release, $BUILD)"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target vostrel vostrel-sim sim_bench sound_bench \
-    audio_latency sleep_baseline bare_window wake_floor
+    audio_latency sleep_baseline bare_window wake_floor shell
 
 OUT=$(mktemp -d /tmp/vostrel-bench-run-XXXXXX)
 trap 'rm -rf "$OUT"' EXIT
@@ -53,7 +54,7 @@ done
 echo "== the real game under Xvfb, without a window manager and under openbox and mutter"
 python3 bench/window/measure.py --game "$BUILD/vostrel" --sim "$BUILD/vostrel-sim" \
     --baseline "$BUILD/bench/window/sleep_baseline" --bare-window "$BUILD/bench/window/bare_window" \
-    --floor "$BUILD/bench/window/wake_floor" --out "$OUT/window.json" "${WIN[@]}"
+    --floor "$BUILD/bench/window/wake_floor" --shell "$BUILD/bench/window/shell" --out "$OUT/window.json" "${WIN[@]}"
 
 # The browser build's rows: first frame and processor time of the page against a bare page.
 echo "== the browser build in headless Chromium"

@@ -390,12 +390,35 @@ def measure_sim(sim, work, minutes, dumps=True):
             "max_rss_mb": rss / 1024}
 
 
-def sim_instructions(sim, work, minutes):
-    """Instructions vostrel-sim runs through the long script, exec to exit, counted by callgrind:
-    steadier than the wall clock on a shared machine. None without valgrind."""
-    d = os.path.join(work, "sim")
+def sim_loader_instructions(sim, work):
+    """Instructions vostrel-sim's dynamic loader runs before the program's own start (callgrind,
+    a script with one command), and the libraries it loads."""
+    d = os.path.join(work, "sim-loader")
     os.makedirs(d, exist_ok=True)
-    script, _ = long_sim_script(minutes)
+    with open(os.path.join(d, "script"), "w") as f:
+        f.write("wait 1\n")
+    out = os.path.join(d, "cg")
+    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                    os.path.realpath(sim), "script"], cwd=d, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    r = subprocess.run(["callgrind_annotate", "--inclusive=yes", out], capture_output=True,
+                       text=True)
+    loader = 0
+    for line in r.stdout.splitlines():
+        if re.search(r":_dl_start \[", line):
+            loader = int(line.split()[0].replace(",", ""))
+            break
+    ldd = subprocess.run(["ldd", os.path.realpath(sim)], capture_output=True, text=True).stdout
+    libraries = sum(1 for line in ldd.splitlines() if "=>" in line or line.strip().startswith("/"))
+    return loader, libraries
+
+
+def sim_instructions(sim, work, minutes, dumps=True):
+    """Instructions vostrel-sim runs through the long script, exec to exit, counted by callgrind:
+    steadier than the wall clock on a shared machine. None without valgrind. From a fresh
+    directory each: the high-score file the runs before left would change the play."""
+    d = tempfile.mkdtemp(prefix="sim-instructions-", dir=work)
+    script, _ = long_sim_script(minutes, dumps)
     with open(os.path.join(d, "script"), "w") as f:
         f.write(script)
     out = os.path.join(d, "sim.callgrind")
@@ -423,6 +446,7 @@ def main():
     ap.add_argument("--baseline", help="the sleep_baseline program, run beside each window")
     ap.add_argument("--bare-window", help="the bare_window program, in turn with each first frame")
     ap.add_argument("--floor", help="the wake_floor program, run beside each CPU window")
+    ap.add_argument("--shell", help="the shell program (fair and lean), beside each CPU window")
     ap.add_argument("--wm", nargs="*", choices=sorted(MANAGERS),
                     help="the window managers to measure under as well (default: those installed)")
     ap.add_argument("--sim-runs", type=int, default=5)
@@ -467,16 +491,14 @@ def main():
 FIRST_FRAME_GOAL = 1.3
 
 # The processor time runs: what is played, on which screen (the scale follows from it), and
-# under which manager.
+# under which manager. The first is the one whose ticks are traced.
 CPU_RUNS = [
-    ("game", "1024x768", None, 1),
-    ("game", "2560x1440", None, 2),
+    ("game", "1920x1080", None, 1),
     ("game", "3840x2160", None, 3),
-    ("game", "1024x768", "openbox", 1),
-    ("game", "1024x768", "mutter", 1),
-    ("attract", "1024x768", None, 1),
+    ("game", "1920x1080", "openbox", 1),
+    ("game", "3840x2160", "openbox", 3),
+    ("attract", "1920x1080", None, 1),
 ]
-
 
 def first_frames(a, x, work, manager):
     """The game's and the bare window's first frames in turn, and their peak memory."""
@@ -533,62 +555,140 @@ def run(a, work, out):
         with XServer(work, screen, manager) as x:
             log(f"X server {x.display} {screen}, {manager or 'no window manager'}: {mode}, "
                 f"scale {scale}, {a.windows} x {a.window:g} s")
-            out["cpu"].append(cpu_run(a, x, work, mode, screen, manager, scale, out))
+            traced = (mode, screen, manager) in (("game", "1920x1080", None),
+                                                 ("attract", "1920x1080", None))
+            out["cpu"].append(cpu_run(a, x, work, mode, screen, manager, scale, out, traced))
 
     if not a.cpu_only:
         run_sim(a, work, out)
 
 
-def cpu_run(a, x, work, mode, screen, manager, scale, out):
-    # The tick traces and the bare sleeper beside them at scale 1 without a manager.
-    traced = scale == 1 and not manager
+def trace_figures(err_path, timers_path, span_us):
+    """From a game's traces: frames a second, rectangles a frame and pixels a rectangle (its
+    last line), and the ticks' distinct due times a second within span_us."""
+    with open(err_path) as f:
+        m = re.search(r"(\d+) frames shown in ([\d.]+) s, (\d+) rectangles of (\d+) pixels",
+                      f.read())
+    frames, seconds, rects, pixels = (int(m.group(1)), float(m.group(2)), int(m.group(3)),
+                                      int(m.group(4))) if m else (0, 1.0, 0, 0)
+    dues = set()
+    with open(timers_path) as f:
+        next(f)
+        for line in f:
+            due = int(line.split()[2])
+            if span_us[0] <= due <= span_us[1]:
+                dues.add(due)
+    return {"frames_per_s": frames / seconds, "rects_per_frame": rects / max(frames, 1),
+            "pixels_per_rect": pixels / max(rects, 1),
+            "due_times_per_s": len(dues) / ((span_us[1] - span_us[0]) / 1e6)}
+
+
+def lead_run(a, work, mode, screen, manager, scale):
+    """The game alone for a few seconds, played as the measured run will be: how often its loop
+    wakes, how often its ticks are due, how much it presents, and whether its sound thread
+    rests: what the shells are set from."""
+    name = f"lead-{mode}-{screen}-{manager or 'none'}"
+    trace = os.path.join(work, f"timers-{name}")
+    with XServer(work, screen, manager) as x:
+        g = Game(x, a.game, work, name,
+                 {"VOSTREL_TRACE_FIRST_FRAME": "1", "VOSTREL_TRACE_TIMERS": trace})
+        g.first_frame()
+        wid = g.window()
+        time.sleep(0.5)
+        player = Player(x, wid, g.geometry(wid), scale) if mode == "game" else None
+        if player:
+            player.new_game()
+        time.sleep(1.0)
+        w0 = time.time()
+        lead = cpu_window(g, None, x, min(5.0, a.window), player)
+        span = tuple(int(1e6 * (t - g.host_epoch)) for t in (w0, time.time()))
+        g.stop()
+    fig = trace_figures(g.err_path, trace, span)
+    fig["loop_wakes_per_s"] = lead["wakes"]["main"]
+    fig["sounding"] = sum(v for n, v in lead["wakes"].items() if n != "main") >= 1
+    log(f"    lead: loop {fig['loop_wakes_per_s']:.1f} wake-ups/s, ticks due at "
+        f"{fig['due_times_per_s']:.1f} distinct times/s, {fig['frames_per_s']:.1f} frames/s of "
+        f"{fig['rects_per_frame']:.1f} rectangles of {fig['pixels_per_rect']:.0f} pixels")
+    return fig
+
+
+def shell_command(a, kind, lead, scale):
+    wakes = lead["loop_wakes_per_s"] if kind == "fair" else lead["due_times_per_s"]
+    return ([os.path.realpath(a.shell), kind, f"{wakes:.1f}", f"{lead['frames_per_s']:.2f}",
+             f"{max(1, round(lead['rects_per_frame']))}", f"{lead['pixels_per_rect']:.0f}",
+             str(scale)] + ([] if lead["sounding"] else ["--no-sound"]))
+
+
+def cpu_run(a, x, work, mode, screen, manager, scale, out, traced):
+    """The game beside the fair and the lean shell, each on its own X server (x is the
+    game's), played by the same player steps, with the floor beside them."""
+    lead = lead_run(a, work, mode, screen, manager, scale) if a.shell else None
     name = f"{mode}-{screen}-{manager or 'none'}"
     trace = os.path.join(work, f"timers-{name}")
     env = {"VOSTREL_TRACE_FIRST_FRAME": "1"}
     if traced:
         env["VOSTREL_TRACE_TIMERS"] = trace
-    g = Game(x, a.game, work, name, env)
-    g.first_frame()
-    wid = g.window()
-    time.sleep(0.5)
-    player = Player(x, wid, g.geometry(wid), scale)
-    if mode == "game":
-        player.new_game()
-    else:
-        player = None
-    time.sleep(1.0)  # past start-up
-    # How often the loop wakes, for the floor to wake as often.
-    lead = cpu_window(g, None, x, min(5.0, a.window), player)
-    # The game's sound thread rests while nothing plays: then so does the floor's.
-    sounding = sum(v for n, v in lead["wakes"].items() if n != "main") >= 1
-    floor = (subprocess.Popen([os.path.realpath(a.floor), f"{lead['wakes']['main']:.1f}"]
-                              + ([] if sounding else ["--no-sound"]), env=x.env)
-             if a.floor else None)
-    time.sleep(0.5)
-    windows, spans, sleepers = [], [], []
-    for _ in range(a.windows):
-        sleeper = (subprocess.Popen([os.path.realpath(a.baseline), str(a.window)],
-                                    stdout=subprocess.PIPE, text=True)
-                   if a.baseline and traced else None)
-        w0 = time.time()
-        windows.append(cpu_window(g, floor, x, a.window, player))
-        # Ticks are judged over the measured windows only.
-        spans.append(tuple(int(1e6 * (t - g.host_epoch)) for t in (w0, time.time())))
-        if sleeper:
-            sleepers.append(json.loads(sleeper.communicate()[0]))
-            b = sleepers[-1]
-            log(f"    bare sleeper beside it: late median {b['median_ms']:.2f} ms, "
-                f"p99 {b['p99_ms']:.2f} ms, worst {b['worst_ms']:.2f} ms")
-    if floor:
-        floor.terminate()
-        floor.wait()
-    subprocess.run(["import", "-window", "root", os.path.join(work, f"{name}-end.png")],
-                   env=x.env, check=True)
-    peak = g.stop()
+    shells = {}
+    servers = []
+    try:
+        if lead:
+            for kind in ("fair", "lean"):
+                sx = XServer(work, screen, manager).__enter__()
+                servers.append(sx)
+                shells[kind] = (sx, subprocess.Popen(shell_command(a, kind, lead, scale),
+                                                     env=sx.env))
+        g = Game(x, a.game, work, name, env)
+        g.first_frame()
+        wid = g.window()
+        time.sleep(0.5)
+        players = [Player(x, wid, g.geometry(wid), scale)] if mode == "game" else []
+        for sx, proc in shells.values():
+            r = subprocess.run(["xdotool", "search", "--name", "^Vostrel shell"], env=sx.env,
+                               capture_output=True, text=True)
+            sw = r.stdout.split()[0] if r.stdout.split() else None
+            if sw and mode == "game":
+                players.append(Player(sx, sw, g.geometry(wid), scale))
+        for p in players:
+            p.new_game()
+        time.sleep(1.0)  # past start-up
+        # How often the loop wakes, for the floor to wake as often.
+        pre = cpu_window(g, None, x, min(3.0, a.window), None)
+        sounding = sum(v for n, v in pre["wakes"].items() if n != "main") >= 1
+        floor = (subprocess.Popen([os.path.realpath(a.floor), f"{pre['wakes']['main']:.1f}"]
+                                  + ([] if sounding else ["--no-sound"]), env=x.env)
+                 if a.floor else None)
+        time.sleep(0.5)
+        windows, spans, sleepers = [], [], []
+        for _ in range(a.windows):
+            sleeper = (subprocess.Popen([os.path.realpath(a.baseline), str(a.window)],
+                                        stdout=subprocess.PIPE, text=True)
+                       if a.baseline and traced else None)
+            w0 = time.time()
+            windows.append(side_window(g, floor, x, shells, a.window, players))
+            spans.append(tuple(int(1e6 * (t - g.host_epoch)) for t in (w0, time.time())))
+            if sleeper:
+                sleepers.append(json.loads(sleeper.communicate()[0]))
+                b = sleepers[-1]
+                log(f"    bare sleeper beside it: late median {b['median_ms']:.2f} ms, "
+                    f"p99 {b['p99_ms']:.2f} ms, worst {b['worst_ms']:.2f} ms")
+        if floor:
+            floor.terminate()
+            floor.wait()
+        subprocess.run(["import", "-window", "root", os.path.join(work, f"{name}-end.png")],
+                       env=x.env, check=True)
+        shell_peak = {k: peak_rss_mb(p.pid) for k, (_, p) in shells.items()}
+        peak = g.stop()
+    finally:
+        for _, p in shells.values():
+            p.terminate()
+            p.wait()
+        for sx in servers:
+            sx.__exit__(None, None, None)
     with open(g.err_path) as f:
         shown = re.search(r"(\d+) frames shown in ([\d.]+) s", f.read())
     run = {"mode": mode, "screen": screen, "manager": manager, "scale": scale,
-           "windows": windows, "peak_rss_mb": peak,
+           "windows": windows, "peak_rss_mb": peak, "shell_peak_rss_mb": shell_peak,
+           "lead": lead,
            "frames_per_s": int(shown.group(1)) / float(shown.group(2)) if shown else None}
     if traced:
         out[f"sleep_baseline_{mode}"] = sleepers
@@ -597,8 +697,45 @@ def cpu_run(a, x, work, mode, screen, manager, scale, out):
         t = out[f"timers_{mode}"]
         log(f"    timers: {t['ticks']} ticks over {t['span_s']:.0f} s, late median "
             f"{t['median_ms']:.2f} ms, worst {t['worst_ms']:.2f} ms, drift {t['drift_ms']:.3f} ms")
-    log(f"    peak memory {peak:.1f} MB")
+    log(f"    peak memory {peak:.1f} MB"
+        + "".join(f", {k} shell {v:.1f} MB" for k, v in shell_peak.items()))
     return run
+
+
+def side_window(game, floor, x, shells, seconds, players):
+    """One window of the game, its shells and the floor over the same seconds: processor time
+    in % of a core, of each program and of each program's X server."""
+    progs = {"game": (game.pid, x)} | {k: (p.pid, sx) for k, (sx, p) in shells.items()}
+    t0s = {k: (task_times(pid), process_ns(sx.proc.pid)) for k, (pid, sx) in progs.items()}
+    f0 = task_times(floor.pid) if floor else {}
+    t0 = time.monotonic()
+    while time.monotonic() - t0 < seconds:
+        for p in players:
+            p.step()
+        time.sleep(0.25 if players else 0.5)
+    t1s = {k: (task_times(pid), process_ns(sx.proc.pid)) for k, (pid, sx) in progs.items()}
+    f1 = task_times(floor.pid) if floor else {}
+    span = time.monotonic() - t0
+    w = {}
+    for k in progs:
+        threads, wakes = per_second(t0s[k][0], t1s[k][0], span)
+        xs = 100 * (t1s[k][1] - t0s[k][1]) / 1e9 / span
+        if k == "game":
+            w.update(game=sum(threads.values()), threads=threads, wakes=wakes, x_server=xs)
+        else:
+            w[k] = {"cpu": sum(threads.values()), "threads": threads, "wakes": wakes,
+                    "x_server": xs}
+    if floor:
+        ft, fw = per_second(f0, f1, span)
+        w.update(floor=sum(ft.values()), floor_threads=ft, floor_wakes=fw)
+    line = f"    game {w['game']:.3f}% (X {w['x_server']:.3f}%, loop {w['wakes']['main']:.0f}/s)"
+    for k in shells:
+        line += (f"; {k} {w[k]['cpu']:.3f}% (X {w[k]['x_server']:.3f}%) "
+                 f"{w['game'] / w[k]['cpu']:.2f}x")
+    if floor:
+        line += f"; floor {w['floor']:.3f}%"
+    log(line)
+    return w
 
 
 def run_sim(a, work, out):
@@ -614,8 +751,14 @@ def run_sim(a, work, out):
     if a.sim_instructions:
         n = sim_instructions(a.sim, work, a.sim_minutes)
         if n:
-            out["sim"]["instructions"] = n
-            log(f"    {n / 1e6:.1f} M instructions (callgrind)")
+            bare = sim_instructions(a.sim, work, a.sim_minutes, dumps=False)
+            script, _ = long_sim_script(a.sim_minutes)
+            loader, libraries = sim_loader_instructions(a.sim, work)
+            out["sim"].update(instructions=n, instructions_no_dump=bare,
+                              dumps=script.count("\ndump\n"), loader_instructions=loader,
+                              libraries=libraries)
+            log(f"    {n / 1e6:.1f} M instructions (callgrind), {bare / 1e6:.1f} M without "
+                f"dumps; {loader / 1e6:.1f} M in the loader, {libraries} libraries")
 
 
 if __name__ == "__main__":

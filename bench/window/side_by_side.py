@@ -61,7 +61,9 @@ def main():
         floor = subprocess.Popen([os.path.realpath(a.floor), f"{wakes:.1f}"], env=xa.env)
         time.sleep(0.5)
         rows = []
+        servers = (xa, xb)
         for _ in range(a.windows):
+            xs0 = [measure.process_ns(x.proc.pid) for x in servers]
             before = [measure.task_times(p) for p in (games[0].pid, games[1].pid, floor.pid)]
             t0 = time.monotonic()
             while time.monotonic() - t0 < a.window:
@@ -69,19 +71,23 @@ def main():
                     p.step()
                 time.sleep(0.25)
             after = [measure.task_times(p) for p in (games[0].pid, games[1].pid, floor.pid)]
+            xs1 = [measure.process_ns(x.proc.pid) for x in servers]
             seconds = time.monotonic() - t0
             cpu = [measure.per_second(b, f, seconds)[0] for b, f in zip(before, after)]
             total = [sum(c.values()) for c in cpu]
-            rows.append(total)
-            print(f"A {total[0]:.3f}% (loop {cpu[0]['main']:.3f}%)  B {total[1]:.3f}% "
-                  f"(loop {cpu[1]['main']:.3f}%)  floor {total[2]:.3f}% (main "
-                  f"{cpu[2]['main']:.3f}%)  B/A {total[1] / total[0]:.3f}", flush=True)
+            xs = [100 * (e - b) / 1e9 / seconds for b, e in zip(xs0, xs1)]
+            rows.append(total + [total[0] + xs[0], total[1] + xs[1]])
+            print(f"A {total[0]:.3f}% (loop {cpu[0]['main']:.3f}%, X {xs[0]:.3f}%)  B {total[1]:.3f}% "
+                  f"(loop {cpu[1]['main']:.3f}%, X {xs[1]:.3f}%)  floor {total[2]:.3f}%  "
+                  f"B/A {total[1] / total[0]:.3f}, with X {rows[-1][4] / rows[-1][3]:.3f}",
+                  flush=True)
         floor.terminate()
         floor.wait()
         for g in games:
             g.stop()
     med = statistics.median
-    print(f"median B/A {med(r[1] / r[0] for r in rows):.3f}, A/floor "
+    print(f"median B/A {med(r[1] / r[0] for r in rows):.3f} (with each X server "
+          f"{med(r[4] / r[3] for r in rows):.3f}), A/floor "
           f"{med(r[0] / r[2] for r in rows):.2f}, B/floor {med(r[1] / r[2] for r in rows):.2f} "
           f"(floor waking {wakes:.0f} times a second beside a bare audio device)")
 
