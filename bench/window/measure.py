@@ -65,13 +65,30 @@ def available_managers():
             if all(shutil.which(c) for c in cmd if not c.startswith("-"))]
 
 
+class ManagerFailed(Exception):
+    pass
+
+
 class XServer:
     def __init__(self, work, screen="1024x768", manager=None):
         self.work, self.screen, self.manager = work, screen, manager
         self.wm = None
 
     def __enter__(self):
+        # On a machine shared with other servers a manager now and then cannot open a display
+        # that has just come up: a new server, and the manager again, up to three times.
+        for attempt in range(3):
+            try:
+                return self.start()
+            except ManagerFailed as e:
+                self.__exit__(None, None, None)
+                if attempt == 2:
+                    raise SystemExit(str(e))
+                log(f"  {e}; trying a new server")
+
+    def start(self):
         # The server picks a free display itself: two runs started at once never share one.
+        self.wm = None
         self.log = open(os.path.join(self.work, "xvfb.log"), "a")
         rfd, wfd = os.pipe()
         self.proc = subprocess.Popen(
@@ -109,7 +126,7 @@ class XServer:
                     with open(self.log.name) as f:
                         tail = "".join(f.readlines()[-5:])
                     how = f"ended with {ended}" if ended is not None else "not there after 30 s"
-                    raise SystemExit(f"{self.manager} did not take the screen ({how}):\n{tail}")
+                    raise ManagerFailed(f"{self.manager} did not take the screen ({how}):\n{tail}")
                 time.sleep(0.05)
             time.sleep(0.5)  # past its own start-up
         return self
