@@ -133,7 +133,10 @@ class XServer:
 
     def __exit__(self, *exc):
         if self.wm:
-            os.killpg(self.wm.pid, signal.SIGTERM)
+            try:
+                os.killpg(self.wm.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass  # it ended by itself
             self.wm.wait()
         self.proc.terminate()
         self.proc.wait()
