@@ -120,7 +120,8 @@ def finish(site, template, size_file):
     with open(template, encoding="utf-8") as f:
         sw = f.read()
     sw = sw.replace("@VERSION@", digest.hexdigest()[:16])
-    sw = sw.replace("@FILES@", json.dumps(["./"] + names))
+    # Each file once: the page is index.html, whichever of its names a visit uses.
+    sw = sw.replace("@FILES@", json.dumps(names))
     target = os.path.join(site, "sw.js")
     # Rewritten only when it changes, so that a build with nothing new serves the same worker.
     if not os.path.exists(target) or open(target, encoding="utf-8").read() != sw:

@@ -482,7 +482,11 @@
         if (registration.active) registration.update().catch(() => {});
         return navigator.serviceWorker.ready;
       })
-      .then(() => (state.offline = true))
+      .then((registration) => {
+        // The page this one replaced has gone: its build's files may go too.
+        registration.active.postMessage('started');
+        state.offline = true;
+      })
       .catch((e) => console.warn('vostrel: the game cannot be kept for offline play:', e));
   }
 

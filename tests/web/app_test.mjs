@@ -65,8 +65,13 @@ try {
     try {
       const page = await browser.newPage();
       await page.setViewport({ width: 1024, height: 768 });
+      const servedBefore = server.served();
       await open(page, server.url);
       await page.waitForFunction(() => window.vostrel.offline, { timeout: 20000 });
+      // The worker keeps the folder from what the visit fetched: the folder's bytes, once.
+      const served = server.served() - servedBefore;
+      check('a first visit downloads the folder once', served <= 1.05 * size.bytes,
+        `${served.toLocaleString('en')} bytes served for a folder of ${size.bytes.toLocaleString('en')}`);
       const cdp = await page.createCDPSession();
       const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
       check('Chromium finds the page installable', installabilityErrors.length === 0,
@@ -104,27 +109,101 @@ try {
       check('and a new game starts offline', livesFilled(await pixels(page)));
       await page.setOfflineMode(false);
 
-      // A new build: another page and its worker with a new version. The visit after the one
-      // that noticed it gets the new folder.
+      // A page left open on this build, its sound not yet started.
+      const old = await browser.newPage();
+      await old.setViewport({ width: 1024, height: 768 });
+      await open(old, server.url);
+
+      // A new build: another page, another worklet and its worker with a new version. The
+      // visit after the one that noticed it gets the new folder.
       const index = path.join(copy, 'index.html');
       fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<head>', '<head><meta name="build" content="new">'));
+      // The new build's worklet has a processor of another name: the old page's sound would
+      // not start with it.
+      const worklet = path.join(copy, 'vostrel-audio.js');
+      fs.writeFileSync(worklet, fs.readFileSync(worklet, 'utf8').replace("'vostrel-mix'", "'vostrel-mix-2'"));
       execFileSync('python3', [path.join(source, 'web/site.py'), 'finish', copy, path.join(source, 'web/sw.js.in'),
         path.join(copy, '..', path.basename(copy) + '-size.json')]);
-      const kept = await page.evaluate(() => caches.keys());
+      const builds = () => page.evaluate(async () => (await caches.keys()).filter((k) => !k.endsWith(' pages')));
+      const kept = await builds();
+      await page.reload();
+      await waitForFrame(page);
+      const taken = await page
+        .waitForFunction(async (kept) => (await caches.keys()).some((k) => !k.endsWith(' pages') && !kept.includes(k)),
+          { timeout: 20000, polling: 200 }, kept)
+        .then(() => true, () => false);
+      check('a new build served is taken', taken);
+
+      // The old page, now under the new worker, still gets its own build's files.
+      await old.bringToFront();
+      await old.mouse.click(391, 659);  // New Game, and the first gesture: the worklet is fetched
+      const sound = await old
+        .waitForFunction(() => window.vostrel.audio === 'running' && window.vostrel.audioAhead?.length > 0,
+          { polling: 50, timeout: 5000 })
+        .then(() => true, () => false);
+      const oldState = await old.evaluate(async () => ({
+        audio: window.vostrel.audio,
+        worklet: await (await fetch('vostrel-audio.js')).text(),
+        build: document.querySelector('meta[name=build]') !== null,
+      }));
+      check("a page open on the old build fetches its worklet from its own build, and plays",
+        sound && !oldState.build && oldState.worklet.includes("'vostrel-mix'") && livesFilled(await pixels(old)),
+        `sound ${oldState.audio}`);
+      check('its build is kept while it is open', (await builds()).includes(kept[0]));
+      await old.close();
+
       await page.reload();
       await waitForFrame(page);
       const replaced = await page
         .waitForFunction(async (kept) => {
-          const keys = await caches.keys();
+          const keys = (await caches.keys()).filter((k) => !k.endsWith(' pages'));
           return keys.length === 1 && !kept.includes(keys[0]);
         }, { timeout: 20000, polling: 200 }, kept)
         .then(() => true, () => false);
-      await page.reload();
-      await waitForFrame(page);
-      const updated = replaced && (await page.evaluate(() => document.querySelector('meta[name=build]') !== null));
-      check('a new build served replaces the kept one', updated);
+      const updated = await page.evaluate(() => document.querySelector('meta[name=build]') !== null);
+      check('the next load is the new build, and the old one is gone once no page has it', updated && replaced,
+        JSON.stringify(await builds()));
+      // The later sections play this folder with sound.
+      fs.writeFileSync(worklet, fs.readFileSync(worklet, 'utf8').replace("'vostrel-mix-2'", "'vostrel-mix'"));
     } finally {
       await close();
+    }
+  }
+
+  // --- two copies of the game on one site, each kept for offline play ---
+  {
+    const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'vostrel-sites-'));
+    for (const name of ['a', 'b']) fs.cpSync(site, path.join(parent, name), { recursive: true });
+    const both = await serve(parent);
+    const { browser, close } = await launch();
+    try {
+      const pages = {};
+      for (const name of ['a', 'b']) {
+        const page = await browser.newPage();
+        await page.setViewport({ width: 1024, height: 768 });
+        await open(page, both.url + name + '/');
+        await page.waitForFunction(() => window.vostrel.offline, { timeout: 20000 });
+        pages[name] = page;
+      }
+      for (const name of ['a', 'b']) {
+        const page = pages[name];
+        await page.setOfflineMode(true);
+        await page.reload();
+        await waitForFrame(page);
+        const state = await page.evaluate(() => window.vostrel);
+        await sleep(300);
+        await page.mouse.click(391, 659);
+        await sleep(500);
+        check(`after visits to /a/ and /b/, /${name}/ plays offline`,
+          !state.ended && state.firstFrameMs !== null && livesFilled(await pixels(page)), state.error || '');
+      }
+      const keys = await pages.a.evaluate(() => caches.keys());
+      check('each copy has caches named for its own scope', ['a', 'b'].every((n) => keys.some((k) => k.includes(`/${n}/ `))),
+        JSON.stringify(keys));
+    } finally {
+      await close();
+      both.close();
+      fs.rmSync(parent, { recursive: true, force: true });
     }
   }
 

@@ -12,24 +12,44 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.woff2': 'font/woff2',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `dir` on a free local port, as any static server would. Resolves to { url, close }.
+// Serves `dir` on a free local port, as any static server would: a folder's index.html, the
+// files' dates and tags, and 304 to a request that has the file's version already. Resolves to
+// { url, close, served() }, where served() is the bytes of the bodies sent so far.
 export function serve(dir) {
   const root = path.resolve(dir);
+  let served = 0;
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
+    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    const stat = fs.statSync(file);
+    const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000).toUTCString();
+    // The tag tells apart a file rewritten within the same second, as a test's new build is.
+    const tag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs * 1000).toString(16)}"`;
+    const since = req.headers['if-modified-since'];
+    const match = req.headers['if-none-match'];
+    if (match ? match === tag : since && Date.parse(since) >= Date.parse(modified)) {
+      res.writeHead(304, { 'Last-Modified': modified, ETag: tag }).end();
+      return;
+    }
+    res.writeHead(200, {
+      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': stat.size,
+      'Last-Modified': modified,
+      ETag: tag,
+    });
+    served += stat.size;
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () =>
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() }));
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close(), served: () => served }));
   });
 }
 
