@@ -4,9 +4,10 @@
   site.py icon SRC.png SIDE OUT.png   the game's icon enlarged by a whole factor, centred on a
                                       see-through square of SIDE pixels (for the web app)
   site.py finish SITE_DIR SW_TEMPLATE SIZE_FILE
-                                      writes SITE_DIR/sw.js, whose cache holds every file of the
-                                      folder under a version made from their bytes, and the
-                                      folder's size, plain and gzipped, to SIZE_FILE
+                                      writes SITE_DIR/sw.js, whose cache holds the folder's
+                                      files (the install sheet's pictures aside) under a version
+                                      made from their bytes, and the folder's size, plain and
+                                      gzipped, to SIZE_FILE
 """
 import gzip
 import hashlib
@@ -109,6 +110,8 @@ def finish(site, template, size_file):
             if rel != "sw.js":
                 names.append(rel)
     names.sort()
+    # The install sheet's pictures are the browser's to fetch, never needed to play.
+    kept = [n for n in names if not n.startswith("screenshots/")]
     digest = hashlib.sha256()
     plain = packed = 0
     for rel in names:
@@ -121,7 +124,7 @@ def finish(site, template, size_file):
         sw = f.read()
     sw = sw.replace("@VERSION@", digest.hexdigest()[:16])
     # Each file once: the page is index.html, whichever of its names a visit uses.
-    sw = sw.replace("@FILES@", json.dumps(names))
+    sw = sw.replace("@FILES@", json.dumps(kept))
     target = os.path.join(site, "sw.js")
     # Rewritten only when it changes, so that a build with nothing new serves the same worker.
     if not os.path.exists(target) or open(target, encoding="utf-8").read() != sw:

@@ -490,6 +490,12 @@
       .catch((e) => console.warn('vostrel: the game cannot be kept for offline play:', e));
   }
 
+  // A page that goes for good (not into the back-forward cache) no longer needs its build kept.
+  window.addEventListener('pagehide', (e) => {
+    const worker = 'serviceWorker' in navigator && navigator.serviceWorker.controller;
+    if (worker && !e.persisted) worker.postMessage('closing');
+  });
+
   // --- the high-score folder: the browser's IndexedDB behind Emscripten's file system ---
 
   let changed = false;

@@ -79,6 +79,21 @@ try {
       const manifest = await cdp.send('Page.getAppManifest');
       check('the manifest is read without complaint', manifest.errors.length === 0 && manifest.data.length > 0,
         JSON.stringify(manifest.errors));
+      // For the richer install sheet: an id, a category, and pictures of the stated sizes.
+      const sheet = await page.evaluate(async (text) => {
+        const m = JSON.parse(text);
+        const shots = [];
+        for (const shot of m.screenshots || []) {
+          const img = new Image();
+          img.src = shot.src;
+          await img.decode();
+          shots.push([shot.sizes, `${img.width}x${img.height}`, shot.form_factor, shot.label]);
+        }
+        return { id: m.id, categories: m.categories, shots };
+      }, manifest.data);
+      check("the manifest has the app's id, its category and screenshots of their stated sizes",
+        sheet.id === './' && sheet.categories?.includes('games') && sheet.shots.length >= 2 &&
+        sheet.shots.every(([sizes, real, form, label]) => sizes === real && form && label), JSON.stringify(sheet));
       const icons = await page.evaluate(async () => {
         const sides = [];
         for (const side of [192, 512]) {
@@ -129,8 +144,11 @@ try {
       await page.reload();
       await waitForFrame(page);
       const taken = await page
-        .waitForFunction(async (kept) => (await caches.keys()).some((k) => !k.endsWith(' pages') && !kept.includes(k)),
-          { timeout: 20000, polling: 200 }, kept)
+        .waitForFunction(async (kept) => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return !registration.installing && !registration.waiting &&
+            (await caches.keys()).some((k) => !k.endsWith(' pages') && !kept.includes(k));
+        }, { timeout: 20000, polling: 200 }, kept)
         .then(() => true, () => false);
       check('a new build served is taken', taken);
 
@@ -162,7 +180,7 @@ try {
         .then(() => true, () => false);
       const updated = await page.evaluate(() => document.querySelector('meta[name=build]') !== null);
       check('the next load is the new build, and the old one is gone once no page has it', updated && replaced,
-        JSON.stringify(await builds()));
+        `${JSON.stringify(kept)} -> ${JSON.stringify(await builds())}, new page ${updated}`);
       // The later sections play this folder with sound.
       fs.writeFileSync(worklet, fs.readFileSync(worklet, 'utf8').replace("'vostrel-mix-2'", "'vostrel-mix'"));
     } finally {
@@ -267,9 +285,16 @@ try {
       await heard.setViewport({ width: 800, height: 600 });
       await open(heard, server.url);
       await sleep(300);
-      const tree = await heard.accessibility.snapshot();
-      const image = tree.children.find((n) => n.role === 'image');
-      check('the canvas is an image named after the game', image && /Vostrel II/.test(image.name), JSON.stringify(image));
+      const tree = await heard.accessibility.snapshot({ interestingOnly: false });
+      const find = (node, test) => (test(node) ? node : (node.children || []).map((c) => find(c, test)).find(Boolean));
+      const main = find(tree, (n) => n.role === 'main');
+      const image = main && find(main, (n) => n.role === 'image');
+      check('the canvas is an image named after the game, in the main landmark', image && /Vostrel II/.test(image.name),
+        JSON.stringify(image));
+      check("and the name's text field too", main && find(main, (n) => n.role === 'textbox' && n.name === 'Name'));
+      const outside = await heard.evaluate(() =>
+        [...document.body.children].filter((e) => !['MAIN', 'SCRIPT', 'NOSCRIPT'].includes(e.tagName)).map((e) => e.id || e.tagName));
+      check('nothing of the page lies outside a landmark', outside.length === 0, outside.join(' '));
       await heard.mouse.click(55, 9);  // ?
       await sleep(300);
       await heard.mouse.click(80, 56);  // About
