@@ -310,7 +310,7 @@ try {
       // A tablet: the game above, the strip below it.
       const page = await browser.newPage();
       const messages = [];
-      page.on('console', (m) => ['warning', 'error'].includes(m.type()) && messages.push(m.text()));
+      page.on('console', (m) => ['warn', 'warning', 'error'].includes(m.type()) && messages.push(m.text()));
       page.on('pageerror', (e) => messages.push(e.message));
       await page.setViewport({ width: 1024, height: 840, hasTouch: true, isMobile: true });
       await open(page, server.url);

@@ -38,7 +38,7 @@ try {
   const page = await browser.newPage();
   // Everything the console says of the game played whole, here, reloads included.
   const complaints = [];
-  page.on('console', (m) => ['warning', 'error', 'assert'].includes(m.type()) && complaints.push(`${m.type()}: ${m.text()}`));
+  page.on('console', (m) => ['warn', 'warning', 'error', 'assert'].includes(m.type()) && complaints.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => complaints.push(`page error: ${e.message}`));
   await page.setViewport({ width: 1024, height: 768 });
   await open(page, server.url);
@@ -194,7 +194,64 @@ try {
   }
   check('the name entry opens after the game is lost', opened);
 
+  // The browser's storage refuses the save: as a full disk on the desktop, the game's box
+  // says so, the entry stays open, and the stored table is the old one.
+  check('saves wait for the browser\'s storage', await page.evaluate(() => window.vostrel.savesWait === true));
+  // (This Chromium's DevTools cannot cut the quota: a stand-in makes every write to the
+  // database end as a full one does, aborted with QuotaExceededError.)
+  const cutQuota = (cut) => page.evaluate((cut) => {
+    if (!window.realTransaction) {
+      window.realTransaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
+        const transaction = window.realTransaction.call(this, stores, mode, ...rest);
+        if (mode === 'readwrite' && window.quotaCut) {
+          const full = new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+          Object.defineProperty(transaction, 'error', { get: () => full });
+          queueMicrotask(() => transaction.abort());
+        }
+        return transaction;
+      };
+    }
+    window.quotaCut = cut;
+  }, cut);
+  await cutQuota(true);
   await page.keyboard.type('Zoë');
+  await page.keyboard.press('Enter');
+  const said = await page
+    .waitForFunction(() => /Disk full/.test(document.getElementById('status').textContent), { polling: 50, timeout: 5000 })
+    .then(() => true, () => false);
+  await sleep(200);
+  const box = await pixels(page);
+  if (screenshot) await page.screenshot({ path: screenshot.replace(/\.png$/, '-disk-full.png') });
+  const storedTable = () => page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/scores');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/scores/Vostrel.qwe');
+      get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
+      get.onerror = () => reject(get.error);
+    };
+  }));
+  const lowBytes = JSON.stringify(Array.from(Buffer.from(lowTable(), 'latin1')));
+  const kept = await storedTable();
+  check('a save the storage refuses shows the "Disk full" box', said && count(box, 300, 250, 700, 450, face) > 1000,
+    await page.evaluate(() => document.getElementById('status').textContent));
+  check("and the stored table and the page's are the old one, whole",
+    JSON.stringify(kept) === lowBytes && JSON.stringify(await tableFile(page)) === lowBytes,
+    JSON.stringify(await page.evaluate(() => [FS.cwd(), FS.readdir('/scores'), FS.readdir('.')])));
+  check('with no temporary file left', !(await page.evaluate(() => FS.readdir('/scores').includes('Vostrel.$$$'))));
+  await page.mouse.click(511, 419);  // the box's OK
+  await sleep(300);
+  const after = await pixels(page);
+  if (screenshot) await page.screenshot({ path: screenshot.replace(/\.png$/, '-after.png') });
+  check('the entry is still open once the box is closed', entryOpen(after), `${show(after.at(380, 300))} ${show(after.at(500, 434))}`);
+  // The one console line the refusal is worth.
+  const refusals = complaints.filter((c) => /high scores could not be stored/.test(c)).length;
+  check('and one console line says why', refusals === 1, complaints.join(' | '));
+  complaints.splice(0, complaints.length, ...complaints.filter((c) => !/high scores could not be stored/.test(c)));
+
+  // Room again: the same entry saves.
+  await cutQuota(false);
   await page.keyboard.press('Enter');
   await sleep(1500);
   const stored = await tableFile(page);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/ and plays it in headless Chromium: with mouse and
-# keyboard, then as a web app (from disk, installed, offline, in a small window, by touch).
+# keyboard, its stored table (reloads right after saves, two tabs saving at once), then as a web
+# app (from disk, installed, offline, in a small window, by touch).
 #   tests/web/run.sh [SCREENSHOT.png]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tests/web/build.sh
 node tests/web/play_test.mjs build-web/web "$@"
 node tests/web/large_table_test.mjs build-web/web
+node tests/web/storage_test.mjs build-web/web
 node tests/web/app_test.mjs build-web/web
