@@ -8,5 +8,6 @@ cd "$(dirname "$0")/../.."
 tests/web/build.sh
 node tests/web/play_test.mjs build-web/web "$@"
 node tests/web/large_table_test.mjs build-web/web
-node tests/web/storage_test.mjs build-web/web
+node tests/web/storage_test.mjs build-web/web reloads
+node tests/web/storage_test.mjs build-web/web tabs
 node tests/web/app_test.mjs build-web/web

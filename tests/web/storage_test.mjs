@@ -1,11 +1,11 @@
 // The high-score table in the browser's storage: a reload right after a save starts with the
 // table just saved, every time; two tabs whose players save at once keep both names.
-//   node storage_test.mjs SITE_DIR
+//   node storage_test.mjs SITE_DIR reloads|tabs
 import { serve, launch, open, waitForFrame, pixels, sleep, same } from './lib.mjs';
 
-const [site] = process.argv.slice(2);
-if (!site) {
-  console.error('usage: node storage_test.mjs SITE_DIR');
+const [site, part] = process.argv.slice(2);
+if (!site || !['reloads', 'tabs'].includes(part)) {
+  console.error('usage: node storage_test.mjs SITE_DIR reloads|tabs');
   process.exit(2);
 }
 
@@ -32,49 +32,52 @@ const server = await serve(site);
 const { browser, close } = await launch();
 try {
   // --- a reload right after each save ---
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1024, height: 768 });
-  await open(page, server.url);
-  const wrong = [];
-  const rounds = 50;
-  for (let i = 0; i < rounds; ++i) {
-    const text = table(`Round${i}`);
-    // Saved as the game saves (a temporary renamed over the table), stored, and the page
-    // reloaded at once.
-    await page.evaluate(async (text) => {
-      FS.writeFile('/scores/Vostrel.$$$.test', text);
-      FS.rename('/scores/Vostrel.$$$.test', '/scores/Vostrel.qwe');
-      await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
-    }, text);
-    await page.reload();
-    await waitForFrame(page);
-    const start = await page.evaluate(() => ({
-      order: window.vostrel.marks.scores < window.vostrel.marks.main,
-      status: document.getElementById('status').textContent,
-      ended: window.vostrel.ended,
-    }));
-    const read = await tableFile(page);
-    if (read !== text || !start.order || start.status || start.ended)
-      wrong.push(`${i}: ${JSON.stringify({ ...start, first: read.split('\r\n')[10] })}`);
+  if (part === 'reloads') {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 768 });
+    await open(page, server.url);
+    const wrong = [];
+    const rounds = 50;
+    for (let i = 0; i < rounds; ++i) {
+      const text = table(`Round${i}`);
+      // Saved as the game saves (a temporary renamed over the table), stored, and the page
+      // reloaded at once.
+      await page.evaluate(async (text) => {
+        FS.writeFile('/scores/Vostrel.$$$.test', text);
+        FS.rename('/scores/Vostrel.$$$.test', '/scores/Vostrel.qwe');
+        await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
+      }, text);
+      await page.reload();
+      await waitForFrame(page);
+      const start = await page.evaluate(() => ({
+        order: window.vostrel.marks.scores < window.vostrel.marks.main,
+        status: document.getElementById('status').textContent,
+        ended: window.vostrel.ended,
+      }));
+      const read = await tableFile(page);
+      if (read !== text || !start.order || start.status || start.ended)
+        wrong.push(`${i}: ${JSON.stringify({ ...start, first: read.split('\r\n')[10] })}`);
   }
   check(`${rounds} reloads right after a save each start with the table just saved, read before the game starts`,
     wrong.length === 0, wrong.slice(0, 3).join(' | '));
   await page.close();
+  }
 
   // --- two tabs, two players saving at once ---
-  const setup = await browser.newPage();
-  await open(setup, server.url);
-  await setup.evaluate(async (text) => {
-    FS.writeFile('/scores/Vostrel.qwe', text);
-    await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
-  }, table('Pellox'));
-  await setup.close();
-  const tabs = [];
-  for (let i = 0; i < 2; ++i) {
-    const tab = await browser.newPage();
-    await tab.setViewport({ width: 1024, height: 768 });
-    await open(tab, server.url);
-    tabs.push(tab);
+  if (part === 'tabs') {
+    const setup = await browser.newPage();
+    await open(setup, server.url);
+    await setup.evaluate(async (text) => {
+      FS.writeFile('/scores/Vostrel.qwe', text);
+      await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
+    }, table('Pellox'));
+    await setup.close();
+    const tabs = [];
+    for (let i = 0; i < 2; ++i) {
+      const tab = await browser.newPage();
+      await tab.setViewport({ width: 1024, height: 768 });
+      await open(tab, server.url);
+      tabs.push(tab);
   }
   // Each game left alone until its ship is lost three times and the name entry opens.
   const entryOpen = (sc) => same(sc.at(380, 300), [192, 192, 192]) && same(sc.at(500, 434), [255, 255, 255]);
@@ -85,7 +88,7 @@ try {
   const opened = [false, false];
   for (let t = 0; t < 150 && !opened.every(Boolean); ++t) {
     await sleep(1000);
-    for (let i = 0; i < 2; ++i) if (!opened[i]) opened[i] = entryOpen(await pixels(tabs[i]));
+    for (let i = 0; i < 2; ++i) if (!opened[i]) opened[i] = entryOpen(await pixels(tabs[i], [380, 300, 121, 135]));
   }
   check('both tabs open the name entry', opened.every(Boolean));
   const names = ['Alpha', 'Bravo'];
@@ -108,6 +111,7 @@ try {
   const lines = stored.split('\r\n').slice(10, 20);
   check('two tabs saving at once keep both names', names.every((n) => lines.some((l) => l.endsWith(' ' + n))),
     JSON.stringify(lines));
+  }
 } finally {
   await close();
   server.close();
