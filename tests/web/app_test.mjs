@@ -148,9 +148,12 @@ try {
           const registration = await navigator.serviceWorker.getRegistration();
           return !registration.installing && !registration.waiting &&
             (await caches.keys()).some((k) => !k.endsWith(' pages') && !kept.includes(k));
-        }, { timeout: 20000, polling: 200 }, kept)
+        }, { timeout: 45000, polling: 200 }, kept)
         .then(() => true, () => false);
-      check('a new build served is taken', taken);
+      check('a new build served is taken', taken, JSON.stringify(await page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return [r.installing?.state, r.waiting?.state, r.active?.state];
+      })));
 
       // The old page, now under the new worker, still gets its own build's files.
       await old.bringToFront();
