@@ -167,9 +167,10 @@ try {
         worklet: await (await fetch('vostrel-audio.js')).text(),
         build: document.querySelector('meta[name=build]') !== null,
       }));
+      const playing = livesFilled(await pixels(old));
       check("a page open on the old build fetches its worklet from its own build, and plays",
-        sound && !oldState.build && oldState.worklet.includes("'vostrel-mix'") && livesFilled(await pixels(old)),
-        `sound ${oldState.audio}`);
+        sound && !oldState.build && oldState.worklet.includes("'vostrel-mix'") && playing,
+        `sound ${oldState.audio}, own worklet ${oldState.worklet.includes("'vostrel-mix'")}, playing ${playing}`);
       check('its build is kept while it is open', (await builds()).includes(kept[0]));
       await old.close();
 
