@@ -6,7 +6,9 @@
 # to a larger monitor each move the game screen to the new middle; minimized and shown again,
 # or back from another desktop, the picture comes back whole; New Game takes a click; Alt+F4
 # and the manager's close end the game at once. Each case has an X server (and a manager) of
-# its own, and the cases run side by side.
+# its own, and the cases run side by side. Every manager has a session bus of its own, as on a
+# desktop; GNOME on Wayland is mutter as the compositor of a virtual monitor, the game an X
+# client of its XWayland.
 # window_manager_test.sh BINARY WORKDIR STRUT_PANEL
 source "$(dirname "$0")/lib.sh"
 BIN=$(realpath "$1") ROOT=$2 PANEL=$3
@@ -22,6 +24,7 @@ CASES=(
   "icewm icewm 2560x1440 - 0 manager"
   "mutter mutter 1920x1080 - 0 manager"
   "kwin kwin 1920x1080 - 0 manager"
+  "mutter-wayland mutter-wayland 1920x1080 - 0 manager"
   "two-monitors none 3840x1080 1920x1080,1920x1080 0 game"
   "two-monitors-openbox openbox 4480x1440 1920x1080,2560x1440 0 manager"
 )
@@ -44,13 +47,12 @@ start_wm() {  # start_wm MANAGER: WM_PID, its own process group; false when it d
       openbox-refusing) cmd=(openbox --config-file "$REFUSING_RC") ;;
       xfwm4) cmd=(xfwm4) ;;
       icewm) cmd=(icewm) ;;
-      mutter) cmd=(dbus-run-session mutter --x11 --replace --sm-disable) ;;
-      kwin) cmd=(dbus-run-session kwin_x11 --replace) ;;
+      mutter) cmd=(mutter --x11 --replace --sm-disable) ;;
+      kwin) cmd=(kwin_x11 --replace) ;;
     esac
     command -v "${cmd[0]}" >/dev/null || { echo "${cmd[0]} is not installed"; return 1; }
-    [[ ${cmd[0]} != dbus-run-session ]] || command -v "${cmd[1]}" >/dev/null ||
-        { echo "${cmd[1]} is not installed"; return 1; }
-    setsid "${cmd[@]}" >"$WORK/wm.log" 2>&1 &
+    # A desktop's session bus: xfwm4 keeps its settings there, mutter and kwin their services.
+    setsid dbus-run-session -- "${cmd[@]}" >"$WORK/wm.log" 2>&1 &
     WM_PID=$!
     # Up once it announces itself on the root window (a loaded machine may take a while).
     for _ in $(seq 300); do
@@ -62,10 +64,55 @@ start_wm() {  # start_wm MANAGER: WM_PID, its own process group; false when it d
     return 1
 }
 
-stop_case() {
-    [[ -n ${PANEL_PID:-} ]] && kill "$PANEL_PID" 2>/dev/null
-    [[ -n ${WM_PID:-} ]] && kill -- "-$WM_PID" 2>/dev/null
+# start_wayland WORKDIR WIDTHxHEIGHT: mutter as a Wayland compositor on a virtual monitor, with
+# its session bus and XWayland, in place of an X server and a manager; DISPLAY is XWayland's.
+start_wayland() {
+    WORK=$1
+    mkdir -p "$WORK"
+    rm -f "$WORK"/*.png "$WORK/x-env"
+    command -v mutter >/dev/null || { echo "mutter is not installed"; return 1; }
+    command -v Xwayland >/dev/null || { echo "Xwayland is not installed"; return 1; }
+    export XDG_RUNTIME_DIR=$WORK/runtime
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    unset WAYLAND_DISPLAY
+    # XWayland puts its socket in /tmp/.X11-unix and mutter wants that folder writable by all,
+    # as a desktop has it. Where it is not, root gives mutter a private one: clients reach
+    # XWayland through its abstract socket all the same.
+    local private=()
+    if [[ -d /tmp/.X11-unix && $(stat -c %a /tmp/.X11-unix) != 1777 ]]; then
+        [[ $(id -u) == 0 ]] ||
+            { echo "/tmp/.X11-unix is not writable by all, as XWayland needs"; return 1; }
+        # shellcheck disable=SC2016  # expanded by the inner shell
+        private=(unshare --mount sh -c 'mount -t tmpfs -o mode=1777 x11 /tmp/.X11-unix && exec "$@"' sh)
+    fi
+    # mutter runs the command once XWayland is up, with DISPLAY and XAUTHORITY set.
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    setsid "${private[@]}" dbus-run-session -- mutter --wayland --headless --sm-disable \
+        --virtual-monitor "$2" --wayland-display wayland-vostrel -- \
+        sh -c 'printf "%s\n" "$DISPLAY" "$XAUTHORITY" >"$0.new" && mv "$0.new" "$0" && exec sleep infinity' \
+        "$WORK/x-env" >"$WORK/wm.log" 2>&1 &
+    WM_PID=$!
+    for _ in $(seq 300); do
+        [[ -s $WORK/x-env ]] && break
+        kill -0 "$WM_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [[ -s $WORK/x-env ]] || { echo "mutter on Wayland did not come up:"; tail -5 "$WORK/wm.log"; return 1; }
+    { read -r DISPLAY; read -r XAUTHORITY; } <"$WORK/x-env"
+    export DISPLAY XAUTHORITY
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 1; return 0; }
+        sleep 0.1
+    done
+    echo "XWayland on $DISPLAY does not answer:"; tail -5 "$WORK/wm.log"
+    return 1
+}
+
+stop_case() {  # ends what the case started, whatever it reached
+    if [[ -n ${PANEL_PID:-} ]]; then kill "$PANEL_PID" 2>/dev/null || true; fi
+    if [[ -n ${WM_PID:-} ]]; then kill -- "-$WM_PID" 2>/dev/null || true; fi
     stop_all
+    PANEL_PID= WM_PID=
 }
 
 check() {  # check WHAT COMMAND...
@@ -153,8 +200,15 @@ ends_within() {  # ends_within MS: the game's process ends within MS millisecond
 run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
     local name=$1 wm=$2 screen=$3 monitors=$4 panel=$5 by=$6
     FAILS=0
-    start_x "$ROOT/$name" "$screen"
     trap stop_case EXIT
+    if [[ $wm == mutter-wayland ]]; then
+        if ! start_wayland "$ROOT/$name" "$screen"; then
+            echo "FAIL $name: GNOME on Wayland cannot run in this environment"
+            return 1
+        fi
+    else
+        start_x "$ROOT/$name" "$screen"
+    fi
     if [[ $monitors != - ]]; then
         local left=${monitors%,*} right=${monitors#*,}
         xrandr --setmonitor left "${left%x*}/300x${left#*x}/200+0+0" screen >/dev/null
@@ -162,7 +216,7 @@ run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
     fi
     # The game opens on the monitor under the pointer: the left one.
     xdotool mousemove 100 100
-    if ! start_wm "$wm"; then
+    if [[ $wm != mutter-wayland ]] && ! start_wm "$wm"; then
         echo "FAIL $name: the window manager $wm cannot run in this environment"
         return 1
     fi
@@ -175,6 +229,12 @@ run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
         done
         check "$name: the panel reserves $panel pixels at the top" \
             test "$(work_area | cut -d' ' -f2)" = "$panel"
+    fi
+    if [[ $wm == mutter-wayland ]]; then
+        local outputs
+        outputs=$(xrandr --listmonitors)
+        check "$name: the game's display is XWayland's ($DISPLAY: $(awk 'NR == 2 {print $NF}' <<<"$outputs"))" \
+            grep -q XWAYLAND <<<"$outputs"
     fi
     read -r AX AY AW AH <<<"$(work_area)"
     echo "     work area ${AW}x$AH at $AX,$AY"
@@ -299,6 +359,9 @@ run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
     return $((FAILS > 0))
 }
 
+# Stopped early, each case still ends what it started.
+PIDS=()
+trap 'kill "${PIDS[@]}" 2>/dev/null || true; wait' EXIT
 for c in "${CASES[@]}"; do
     read -r name _ <<<"$c"
     (run_case $c >"$ROOT/$name.log" 2>&1) &
