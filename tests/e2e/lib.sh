@@ -1,5 +1,11 @@
+# shellcheck shell=bash
 # Helpers for the end-to-end tests: a private X server, the game in it, screenshots, pixels.
 set -euo pipefail
+# Ended by a signal (a time-out, Ctrl+C), a script still runs its EXIT trap, which ends what it
+# started.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 start_x() {  # start_x WORKDIR [WIDTHxHEIGHT]   (1024x768 unless given)
     WORK=$1
@@ -14,7 +20,8 @@ start_x() {  # start_x WORKDIR [WIDTHxHEIGHT]   (1024x768 unless given)
     XVFB_PID=$!
     for _ in $(seq 100); do [[ -s $WORK/display ]] && break; sleep 0.1; done
     [[ -s $WORK/display ]] || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-    export DISPLAY=":$(head -1 "$WORK/display")"
+    DISPLAY=":$(head -1 "$WORK/display")"
+    export DISPLAY
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
     echo "Xvfb does not answer"; cat "$WORK/xvfb.log"; exit 1
 }
@@ -42,7 +49,7 @@ stop_all() {  # ends the game and the X server this script started; either may b
     [[ -n ${GAME_PID:-} ]] && kill "$GAME_PID" 2>/dev/null || true
     [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null || true
     wait 2>/dev/null || true
-    GAME_PID= XVFB_PID=
+    GAME_PID='' XVFB_PID=''
 }
 
 shot() {  # shot NAME  -> $WORK/NAME.png
@@ -93,6 +100,11 @@ expect_frame_memory() {
 FAILS=0
 expect() {  # expect WHAT COMMAND...
     if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; FAILS=$((FAILS + 1)); fi
+}
+expect_pixel_at() {  # expect_pixel_at NAME "X Y" R,G,B WHAT: the point as one word
+    local x y
+    read -r x y <<<"$2"
+    expect_pixel "$1" "$x" "$y" "$3" "$4"
 }
 expect_pixel() {  # expect_pixel NAME X Y R,G,B WHAT
     local got

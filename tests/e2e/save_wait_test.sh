@@ -5,7 +5,7 @@
 # ends the game as SIGTERM does. Screen 1024x768 as in window_test.sh.
 source "$(dirname "$0")/lib.sh"
 HOLDER=
-trap '[[ -n $HOLDER ]] && kill -KILL "$HOLDER" 2>/dev/null; stop_all' EXIT
+trap 'if [[ -n $HOLDER ]]; then kill -KILL "$HOLDER" 2>/dev/null || true; fi; stop_all' EXIT
 start_x "$2"
 
 ended_within() {  # ended_within SIGNAL MS: the signal ends the game, status 0, within MS

@@ -30,12 +30,12 @@ for case in "${CASES[@]}"; do
 
   shot first
   expect_frame_memory "$name" "$s"
-  expect_pixel first $(at $((GX - 72)) $((GY + 275))) 0,0,0 "$name black around the game screen"
-  expect_pixel first $(at $((FW - 100)) 10) 192,192,192 "$name menu bar"
-  expect_pixel first $(at $((GX + 88)) $((GY + 325))) 0,0,128 "$name navy water"
-  expect_pixel first $(at $((GX + 88)) $((GY + 207))) 0,0,255 "$name blue water line"
-  expect_pixel first $(at $((GX + 88)) $((GY + 41))) 2,2,202 "$name top of the sky gradient"
-  expect_pixel first $(at $((GX + 245)) $((GY + 543))) 192,192,192 "$name New Game button face"
+  expect_pixel_at first "$(at $((GX - 72)) $((GY + 275)))" 0,0,0 "$name black around the game screen"
+  expect_pixel_at first "$(at $((FW - 100)) 10)" 192,192,192 "$name menu bar"
+  expect_pixel_at first "$(at $((GX + 88)) $((GY + 325)))" 0,0,128 "$name navy water"
+  expect_pixel_at first "$(at $((GX + 88)) $((GY + 207)))" 0,0,255 "$name blue water line"
+  expect_pixel_at first "$(at $((GX + 88)) $((GY + 41)))" 2,2,202 "$name top of the sky gradient"
+  expect_pixel_at first "$(at $((GX + 245)) $((GY + 543)))" 192,192,192 "$name New Game button face"
   # Every form pixel is an s x s square: the menu's caption sampled down and up again is
   # the very same picture (a smoothed enlargement would not be).
   convert "$WORK/first.png" -crop $((60 * s))x$((20 * s))+0+0 +repage "$WORK/menu.png"

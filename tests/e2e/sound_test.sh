@@ -7,6 +7,7 @@ trap stop_all EXIT
 start_x "$2"
 OUT=$WORK/sound.raw
 export GAME_AUDIO=disk SDL_DISKAUDIOFILE=$OUT
+# shellcheck disable=SC2034  # read in the expressions that expect evaluates
 SECOND=176400  # bytes of 44100 Hz 16-bit stereo
 
 size() { stat -c %s "$OUT" 2>/dev/null || echo 0; }

@@ -73,7 +73,7 @@ start_wayland() {
     command -v mutter >/dev/null || { echo "mutter is not installed"; return 1; }
     command -v Xwayland >/dev/null || { echo "Xwayland is not installed"; return 1; }
     export XDG_RUNTIME_DIR=$WORK/runtime
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    install -d -m 700 "$XDG_RUNTIME_DIR"
     unset WAYLAND_DISPLAY
     # XWayland puts its socket in /tmp/.X11-unix and mutter wants that folder writable by all,
     # as a desktop has it. Where it is not, root gives mutter a private one: clients reach
@@ -112,7 +112,7 @@ stop_case() {  # ends what the case started, whatever it reached
     if [[ -n ${PANEL_PID:-} ]]; then kill "$PANEL_PID" 2>/dev/null || true; fi
     if [[ -n ${WM_PID:-} ]]; then kill -- "-$WM_PID" 2>/dev/null || true; fi
     stop_all
-    PANEL_PID= WM_PID=
+    PANEL_PID='' WM_PID=''
 }
 
 check() {  # check WHAT COMMAND...
@@ -177,14 +177,15 @@ painted_whole() {  # painted_whole WHAT: the window as it was first drawn, at th
     wshot shown
     labels shown shown_labels
     check "$name: $1, the labels painted again" same_labels first_labels shown_labels
-    expect_pixel shown $(at "$GX" $((GY + 325))) 0,0,128 "$name: $1, the water painted again"
-    expect_pixel shown $(at $((FW - 20)) 10) 192,192,192 "$name: $1, the menu bar painted again"
-    expect_pixel shown $(at $((GX + 245)) $((GY + 543))) 192,192,192 \
+    expect_pixel_at shown "$(at "$GX" $((GY + 325)))" 0,0,128 "$name: $1, the water painted again"
+    expect_pixel_at shown "$(at $((FW - 20)) 10)" 192,192,192 "$name: $1, the menu bar painted again"
+    expect_pixel_at shown "$(at $((GX + 245)) $((GY + 543)))" 192,192,192 \
         "$name: $1, New Game painted again"
 }
 
 ends_within() {  # ends_within MS: the game's process ends within MS milliseconds from now
-    local start=$(date +%s%N)
+    local start
+    start=$(date +%s%N)
     while kill -0 "$GAME_PID" 2>/dev/null; do
         (($(date +%s%N) - start > 3000000000)) && break
         sleep 0.01
@@ -265,9 +266,9 @@ run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
     wshot first
     labels first first_labels
     echo "     scale $S, form ${FW}x$FH, game screen at x = $GX"
-    expect_pixel first $(at "$GX" $((GY + 325))) 0,0,128 "$name: the water begins at x = $GX"
-    expect_pixel first $(at $((GX - 1)) $((GY + 325))) 0,0,0 "$name: black left of it"
-    expect_pixel first $(at $((FW - 20)) 10) 192,192,192 "$name: the menu bar reaches the right"
+    expect_pixel_at first "$(at "$GX" $((GY + 325)))" 0,0,128 "$name: the water begins at x = $GX"
+    expect_pixel_at first "$(at $((GX - 1)) $((GY + 325)))" 0,0,0 "$name: black left of it"
+    expect_pixel_at first "$(at $((FW - 20)) 10)" 192,192,192 "$name: the menu bar reaches the right"
 
     if [[ $wm == none || $by == game ]]; then
         echo "     (no restore or maximize: no manager here maximizes windows)"
@@ -293,7 +294,7 @@ run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
         labels remaximized remaximized_labels
         check "$name: maximized again, the game screen back at x = $GX" \
             same_labels first_labels remaximized_labels
-        expect_pixel remaximized $(at "$GX" $((GY + 325))) 0,0,128 "$name: the water at x = $GX again"
+        expect_pixel_at remaximized "$(at "$GX" $((GY + 325)))" 0,0,128 "$name: the water at x = $GX again"
     fi
 
     # Minimized (a manager unmaps a minimized window; with none, the test does it) and shown
@@ -335,8 +336,8 @@ run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
         labels other other_labels
         check "$name: on the right monitor the game screen centred at x = $GX" \
             same_labels first_labels other_labels
-        expect_pixel other $(at "$GX" $((GY + 325))) 0,0,128 "$name: the water begins at x = $GX"
-        expect_pixel other $(at $((GX - 1)) $((GY + 325))) 0,0,0 "$name: black left of it"
+        expect_pixel_at other "$(at "$GX" $((GY + 325)))" 0,0,128 "$name: the water begins at x = $GX"
+        expect_pixel_at other "$(at $((GX - 1)) $((GY + 325)))" 0,0,0 "$name: black left of it"
     fi
 
     read -r WX WY _ _ <<<"$(geometry "$WID")"
