@@ -9,10 +9,10 @@ PLAY=(
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev zlib1g-dev nlohmann-json3-dev fonts-liberation2
 )
 TEST=(
-  git libgtest-dev libgmock-dev googletest libbenchmark-dev
+  git shellcheck libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev libxext-dev libxrandr-dev
-  x11-xserver-utils wmctrl openbox xfwm4 icewm mutter kwin-x11 dbus-daemon valgrind
+  x11-xserver-utils wmctrl openbox xfwm4 icewm mutter xwayland kwin-x11 dbus-daemon valgrind
   dpkg-dev debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db
   emscripten node-acorn nodejs chromium woff2 fonttools
 )
@@ -29,10 +29,18 @@ for p in "${PACKAGES[@]}"; do
 done
 # The browser test's puppeteer-core comes through npm, which some Node.js builds bring along.
 if [[ ${1:-test} == test ]] && ! command -v npm >/dev/null; then missing+=(npm); fi
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  SUDO=()
-  [[ $(id -u) -ne 0 ]] && SUDO=(sudo)
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
+((${#missing[@]})) || exit 0
+echo "deps.sh: installing ${missing[*]}"
+SUDO=()
+[[ $(id -u) -ne 0 ]] && SUDO=(sudo)
+# Another package manager at work (an unattended upgrade, a software centre) holds the lock:
+# wait for it, for a bounded time, rather than fail.
+WAIT=${DEPS_LOCK_WAIT:-600}
+holder=$(lslocks -n -o PID,COMMAND,PATH 2>/dev/null |
+         awk '$3 ~ "^/var/lib/(dpkg/lock|apt/lists/lock)" {print $2 " (process " $1 ")"; exit}' || true)
+[[ -z $holder ]] ||
+  echo "deps.sh: $holder holds the package lock; waiting for it, $WAIT s at most"
+APT=(env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$WAIT")
+"${SUDO[@]}" "${APT[@]}" update -qq
+"${SUDO[@]}" "${APT[@]}" install -y -qq "${missing[@]}"
+echo "deps.sh: installed ${missing[*]}"
