@@ -13,7 +13,7 @@ TEST=(
   clang libclang-rt-14-dev clang-format
   xvfb xdotool imagemagick x11-utils xauth python3 time libx11-dev libxext-dev libxrandr-dev
   x11-xserver-utils wmctrl openbox xfwm4 icewm mutter xwayland kwin-x11 dbus-daemon valgrind
-  dpkg-dev debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db
+  dpkg-dev dpkg-repack debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db
   emscripten node-acorn nodejs chromium woff2 fonttools
 )
 

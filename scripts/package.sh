@@ -34,7 +34,7 @@ export SOURCE_DATE_EPOCH
 echo "== dpkg-buildpackage -us -uc -b in $SRC (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
 parent=$(dirname "$SRC")
 rm -f "$parent"/vostrel*.deb "$parent"/vostrel_*.changes "$parent"/vostrel_*.buildinfo
-(cd "$SRC" && DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b \
+(cd "$SRC" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=${JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b \
   >"$parent/build.log" 2>&1) || { tail -40 "$parent/build.log"; fail "dpkg-buildpackage failed"; }
 mkdir -p "$OUT"
 rm -f "$OUT"/vostrel*.deb "$OUT"/vostrel_*.changes "$OUT"/vostrel_*.buildinfo

@@ -1,4 +1,4 @@
-# cmake -DVOSTREL_SOURCE_DIR=... -DVOSTREL_DFMBAKE=... -DWORK=... -P check.cmake
+# cmake -DVOSTREL_SOURCE_DIR=... -DVOSTREL_DFMBAKE=... -DWORK=... -DGENERATOR=... -P check.cmake
 # The game builds against its form description, and does not against one whose Boat is gone
 # or one that names a handler the game lacks: the compiler names the member or the handler.
 file(REMOVE_RECURSE ${WORK})
@@ -8,7 +8,7 @@ file(MAKE_DIRECTORY ${WORK})
 function(build name description expect)
   set(dir ${WORK}/${name})
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${dir} -G Ninja
+    COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${dir} -G ${GENERATOR}
             -DVOSTREL_SOURCE_DIR=${VOSTREL_SOURCE_DIR} -DVOSTREL_DFMBAKE=${VOSTREL_DFMBAKE}
             -DDESCRIPTION=${description}
     RESULT_VARIABLE configured OUTPUT_VARIABLE out ERROR_VARIABLE out)
