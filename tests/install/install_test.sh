@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# install_test.sh CMAKE BUILD_DIR PREFIX
+# install_test.sh CMAKE BUILD_DIR PREFIX [BINDIR]   (BINDIR: where the programs go, bin unless set)
 set -euo pipefail
-CMAKE=$1 BUILD=$2 PREFIX=$3
+CMAKE=$1 BUILD=$2 PREFIX=$3 BINDIR=${4:-bin}
 rm -rf "$PREFIX"
 "$CMAKE" --install "$BUILD" --prefix "$PREFIX" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
-[[ -x $PREFIX/bin/vostrel ]] || fail "no executable bin/vostrel"
-[[ -x $PREFIX/bin/vostrel-launcher ]] || fail "no executable bin/vostrel-launcher"
+[[ -x $PREFIX/$BINDIR/vostrel ]] || fail "no executable $BINDIR/vostrel"
+[[ -x $PREFIX/$BINDIR/vostrel-launcher ]] || fail "no executable $BINDIR/vostrel-launcher"
 desktop=$PREFIX/share/applications/vostrel.desktop
 [[ -f $desktop ]] || fail "no desktop entry"
 grep -qx 'Type=Application' "$desktop" || fail "desktop entry without Type=Application"
