@@ -18,10 +18,11 @@ left() {
     done
 }
 
-# What a test ended a moment ago may take a little while to go.
-for _ in $(seq 50); do
+# What a test ended a moment ago may take a few seconds to go.
+until=$((SECONDS + 8))
+while ((SECONDS < until)); do
     [[ -z $(left) ]] && { echo "nothing left running"; exit 0; }
-    sleep 0.2
+    sleep 0.5
 done
 echo "FAIL left running after the tests:"
 left
