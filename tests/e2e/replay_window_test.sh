@@ -9,7 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 GAME=$(realpath "$1")
 stop_case() {
-    [[ -n ${WM_PID:-} ]] && kill -- "-$WM_PID" 2>/dev/null
+    if [[ -n ${WM_PID:-} ]]; then kill -- "-$WM_PID" 2>/dev/null || true; fi
     stop_all
 }
 trap stop_case EXIT

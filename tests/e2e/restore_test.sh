@@ -35,7 +35,7 @@ start_wm() {  # start_wm MANAGER: WM_PID, its own process group; false when it d
 }
 
 stop_case() {
-    [[ -n ${WM_PID:-} ]] && kill -- "-$WM_PID" 2>/dev/null
+    if [[ -n ${WM_PID:-} ]]; then kill -- "-$WM_PID" 2>/dev/null || true; fi
     stop_all
 }
 
@@ -135,10 +135,10 @@ run_case() {  # run_case MANAGER SCREEN
     edges restored
     expect "$name: the top of the game screen whole" same max_top restored_top
     expect "$name: the bottom of the game screen whole" same max_bottom restored_bottom
-    expect_pixel restored $(at "$GX" $((GY + 325))) 0,0,128 "$name: the water at the left edge"
-    expect_pixel restored $(at $((GX + 799)) $((GY + 325))) 0,0,128 \
+    expect_pixel_at restored "$(at "$GX" $((GY + 325)))" 0,0,128 "$name: the water at the left edge"
+    expect_pixel_at restored "$(at $((GX + 799)) $((GY + 325)))" 0,0,128 \
         "$name: the water at the right edge"
-    expect_pixel restored $(at $((FW - 20)) 10) 192,192,192 "$name: the menu bar above it"
+    expect_pixel_at restored "$(at $((FW - 20)) 10)" 192,192,192 "$name: the menu bar above it"
     # The game's own activation requests carry a time (xdotool's, not sent here, do not).
     expect "$name: no activation without a time stamp" \
         eval '! grep -q "timestamp of 0" "$WORK/wm.log"'
@@ -150,7 +150,12 @@ for c in "${CASES[@]}"; do
     (run_case "$wm" "$screen" >"$ROOT/$wm-$screen.log" 2>&1) &
     PIDS+=("$!")
 done
-trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+stop_cases() {  # stopped early, each case still ends what it started
+    local p
+    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait
+}
+trap stop_cases EXIT
 failed=()
 for i in "${!CASES[@]}"; do
     read -r wm screen <<<"${CASES[$i]}"

@@ -12,8 +12,8 @@ mkdir -p "$ROOT"
 CASES=("openbox 1024x600 40" "icewm 800x600 0")
 
 stop_case() {
-    [[ -n ${PANEL_PID:-} ]] && kill "$PANEL_PID" 2>/dev/null
-    [[ -n ${WM_PID:-} ]] && kill -- "-$WM_PID" 2>/dev/null
+    if [[ -n ${PANEL_PID:-} ]]; then kill "$PANEL_PID" 2>/dev/null || true; fi
+    if [[ -n ${WM_PID:-} ]]; then kill -- "-$WM_PID" 2>/dev/null || true; fi
     stop_all
 }
 
@@ -66,12 +66,12 @@ print(fw, fh, dw / fw, (w - dw) // 2, (h - dh) // 2)")"
     local b=0
     for left in 242 322 402 480; do
         b=$((b + 1))
-        expect_pixel shown $(at $((GX + left + 3)) $((GY + 522 + 3))) 192,192,192 \
+        expect_pixel_at shown "$(at $((GX + left + 3)) $((GY + 522 + 3)))" 192,192,192 \
             "$name: button $b, its face"
-        expect_pixel shown $(at $((GX + left + 37)) $((GY + 522 + 30))) 0,0,0 \
+        expect_pixel_at shown "$(at $((GX + left + 37)) $((GY + 522 + 30)))" 0,0,0 \
             "$name: button $b, black below its bottom edge"
     done
-    expect_pixel shown $(at $((GX + 20)) $((GY + 325))) 0,0,128 "$name: the water"
+    expect_pixel_at shown "$(at $((GX + 20)) $((GY + 325)))" 0,0,128 "$name: the water"
     read -r x y <<<"$(at $((GX + 279)) $((GY + 534)))"
     xdotool mousemove $((AX + x)) $((AY + y)) click 1
     sleep 0.7
@@ -85,7 +85,12 @@ for c in "${CASES[@]}"; do
     (run_case "$wm" "$screen" "$panel" >"$ROOT/$wm-$screen.log" 2>&1) &
     PIDS+=("$!")
 done
-trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+stop_cases() {  # stopped early, each case still ends what it started
+    local p
+    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait
+}
+trap stop_cases EXIT
 failed=()
 for i in "${!CASES[@]}"; do
     read -r wm screen _ <<<"${CASES[$i]}"
