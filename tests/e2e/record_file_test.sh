@@ -64,7 +64,7 @@ elif command -v setpriv >/dev/null; then
   # without a display.
   echo theirs >"$ROOT/case/closed/theirs.txt"
   chown 65534 "$ROOT/case/closed/theirs.txt"
-  out=$(cd "$ROOT/case" && DISPLAY= $BIN --record closed/theirs.txt 2>&1) || true
+  out=$(cd "$ROOT/case" && DISPLAY='' $BIN --record closed/theirs.txt 2>&1) || true
   expect "a file that may be written in such a folder is taken ($out)" \
     test "$out" == "vostrel: Cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set"
   expect "and left whole when the start fails" test "$(cat "$ROOT/case/closed/theirs.txt")" == theirs
