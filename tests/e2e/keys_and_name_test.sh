@@ -65,10 +65,9 @@ caret_at() {  # caret_at SHOT FROM TO: the caret is in columns FROM..TO of the b
     [[ $cols == *B* ]] && ((${#at} >= $2 && ${#at} <= $3))
 }
 
-# Nobody aims: the ship rocks under the mines until its ships are lost and the name entry
-# opens (about a minute).
+# Nobody steers: the ships are lost and the name entry opens (a minute, or a few).
 xdotool mousemove 391 659 click 1
-expect "the name entry opens at game over" lose_the_game 150
+expect "the name entry opens at game over" wait_pixel 380 480 192,192,192 300
 NAME="Captain Ahab of the good ship Pequod, sailing from Nantucket"
 xdotool type --delay 40 "${NAME:0:59}"
 sleep 0.3

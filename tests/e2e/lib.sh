@@ -76,19 +76,6 @@ wait_pixel() {  # wait_pixel X Y R,G,B SECONDS: until the window shows that colo
     return 1
 }
 
-lose_the_game() {  # lose_the_game SECONDS: until the name entry opens at game over, the ship
-    # rocks left and right under the rising mines, which find it within about a minute and a
-    # quarter; a ship that stands still can outlast them for minutes.
-    local until=$((SECONDS + $1)) i=0
-    while ((SECONDS < until)); do
-        shot poll
-        [[ $(pixel poll 380 480) == 192,192,192 ]] && return 0
-        if ((i++ % 2)); then xdotool key Left; else xdotool key Right; fi
-        sleep 1
-    done
-    return 1
-}
-
 open_table() {  # open_table FILE: a high-score table that any score enters (its tenth value is
     # the lowest there is)
     printf '%s\r\n' 9000 8000 7000 6000 5000 4000 3000 2000 1000 -2147483648 \

@@ -26,9 +26,9 @@ sleep 0.5
 shot started
 expect_pixel started 391 659 0,0,0 "Alt+G, Enter starts a game"
 
-# Nobody aims: the ship rocks under the mines until its ships are lost and the name entry
-# opens over the water (about a minute).
-expect "the name entry opens at game over" lose_the_game 150
+# Nobody steers: the ships are lost and the name entry opens over the water (the mines take
+# their time: a minute, or a few).
+expect "the name entry opens at game over" wait_pixel 380 480 192,192,192 300
 xdotool type --delay 60 "Zoë €uro"
 sleep 0.5
 shot typed

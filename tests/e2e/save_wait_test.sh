@@ -30,9 +30,8 @@ cp "$2/Vostrel.qwe" "$2/old.qwe"
 
 start_game "$1"
 xdotool mousemove 391 659 click 1   # New Game
-# Nobody aims: the ship rocks under the mines until its ships are lost and the name entry
-# opens (about a minute).
-expect "the name entry opens at game over" lose_the_game 150
+# Nobody steers: the ships are lost and the name entry opens (in a minute, or a few).
+expect "the name entry opens at game over" wait_pixel 380 480 192,192,192 300
 
 # Another game's save holds the table's lock, and that game is stopped.
 python3 -c 'import fcntl, signal, sys
