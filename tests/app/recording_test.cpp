@@ -320,7 +320,9 @@ TEST_P(RecordingRoundTrip, TheSimAndTheReplayEndOnTheRecordedState) {
     Play(replay, root / "replay", again, &replay);
     EXPECT_EQ(ReadFile(again), recorded);
     EXPECT_EQ(Table(root / "replay"), Table(root / "window"));
-    if (c.saveStallMs) EXPECT_NE(Table(root / "window").find("Ann"), std::string::npos);
+    if (c.saveStallMs) {
+        EXPECT_NE(Table(root / "window").find("Ann"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, RecordingRoundTrip,

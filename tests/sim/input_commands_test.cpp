@@ -111,7 +111,10 @@ TEST(InputCommandLine, EveryInputTheWindowRecordsReadsBackAsTheSameEvent) {
         event(Type::KeyDown, 0, 0, 81, 0, "\xD0\xB9", left, 1),
         event(Type::KeyDown, 0, 0, 121, host::kShift | host::kCtrl, "", left, 1),
         event(Type::KeyUp, 0, 0, 18, host::kAlt, "", left, 1),
-        event(Type::TextInput, 0, 0, 0, 0, " R\xC3\xA9c  ", left, 1),
+        event(Type::TextInput, 0, 0, 0, 0,
+              " R\xC3\xA9"
+              "c  ",
+              left, 1),
         event(Type::MouseDown, -2147483647 - 1, 2147483647, 0, 0, "", right, 1),
         event(Type::MouseDown, 12, 10, 0, 0, "", left, 2),
         event(Type::MouseUp, 35, 333, 0, 0, "", left, 1),
@@ -129,11 +132,18 @@ TEST(InputCommandLine, EveryInputTheWindowRecordsReadsBackAsTheSameEvent) {
         EXPECT_EQ(back->text, e.text);
         const bool pointer = e.type == Type::MouseDown || e.type == Type::MouseUp ||
                              e.type == Type::MouseMove || e.type == Type::Resize;
-        if (pointer) EXPECT_EQ(std::pair(back->x, back->y), std::pair(e.x, e.y));
-        if (e.type == Type::MouseDown || e.type == Type::MouseUp) EXPECT_EQ(back->button, e.button);
-        if (e.type == Type::MouseDown) EXPECT_EQ(back->clicks, e.clicks);
-        if (e.type == Type::KeyDown || e.type == Type::KeyUp)
+        if (pointer) {
+            EXPECT_EQ(std::pair(back->x, back->y), std::pair(e.x, e.y));
+        }
+        if (e.type == Type::MouseDown || e.type == Type::MouseUp) {
+            EXPECT_EQ(back->button, e.button);
+        }
+        if (e.type == Type::MouseDown) {
+            EXPECT_EQ(back->clicks, e.clicks);
+        }
+        if (e.type == Type::KeyDown || e.type == Type::KeyUp) {
             EXPECT_EQ(std::pair(back->key, back->shift), std::pair(e.key, e.shift));
+        }
     }
     // What the game does nothing with is not written.
     EXPECT_EQ(sim::InputLine(event(Type::MouseMove, 1, 2, 0, 0, "", left, 1), false), "");
