@@ -108,12 +108,13 @@ class Writer {
     }
     // Into a buffer grown ahead, not a string grown a piece at a time.
     void Put(std::string_view s) {
+        if (s.empty()) return;  // an empty view may hold no pointer, which memcpy may not take
         if (n_ + s.size() > out_.size()) out_.resize(std::max(2 * out_.size(), n_ + s.size()));
         std::memcpy(out_.data() + n_, s.data(), s.size());
         n_ += s.size();
     }
     void Put(char c) {
-        if (n_ == out_.size()) out_.resize(2 * out_.size());
+        if (n_ == out_.size()) out_.resize(std::max<std::size_t>(64, 2 * out_.size()));
         out_[n_++] = c;
     }
 
