@@ -11,7 +11,7 @@ PLAY=(
 )
 TEST=(
   git shellcheck libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool imagemagick x11-utils xauth python3 time
   x11-xserver-utils wmctrl openbox xfwm4 icewm mutter xwayland kwin-x11 dbus-daemon valgrind
   dpkg-dev dpkg-repack debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db

@@ -31,12 +31,10 @@ failed=0
 # The scripts: every *.sh, and the few without the suffix.
 mapfile -d '' scripts < <(sources '*.sh')
 scripts+=(.ci/run assets/desktop/vostrel-launcher)
-# Rewritten elsewhere at the moment; checked again once that lands.
-pending=(tests/e2e/record_replay_test.sh)
 checked=()
 for s in "${scripts[@]}"; do
   s=${s#./}
-  [[ -f $s && " ${pending[*]} " != *" $s "* ]] && checked+=("$s")
+  [[ -f $s ]] && checked+=("$s")
 done
 shellcheck -S warning -x "${checked[@]}" || failed=1
 

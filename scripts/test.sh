@@ -87,6 +87,7 @@ fuzzing() {
 
 timed format scripts/format.sh --check || exit 1
 timed build build || exit 1
+timed "function length" scripts/function_length.sh build || exit 1
 phase sanitizers sanitizers
 phase browser browser
 timed ctest ctest --test-dir build --output-on-failure -j "$JOBS" || true

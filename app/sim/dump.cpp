@@ -125,11 +125,10 @@ class Writer {
 
 }  // namespace
 
-void AppendDump(std::string& line, std::uint64_t now, TForm1& f, const ui::Application& app,
-                std::string_view sounds) {
+namespace {
+
+void WriteGame(Writer& w, std::uint64_t now, TForm1& f) {
     const GameState& g = f.G;
-    Writer w(line);
-    w.Open('{');
     w.Key("t");
     w.Value(now);
     w.Key("Lives");
@@ -169,7 +168,9 @@ void AppendDump(std::string& line, std::uint64_t now, TForm1& f, const ui::Appli
     w.Value(Utf8(f.Score->Caption()));
     w.Key("WaterCaption");
     w.Value(Utf8(f.PanelWater->Caption()));
+}
 
+void WriteSprites(Writer& w, TForm1& f) {
     // The sprites in the dump's order, each by its member's name.
 #define VOSTREL_SPRITE(name) \
     { #name, f.name }
@@ -191,7 +192,9 @@ void AppendDump(std::string& line, std::uint64_t now, TForm1& f, const ui::Appli
                 PictureName(*image));
     }
     w.Close('}');
+}
 
+void WriteSwitches(Writer& w, TForm1& f) {
     const std::pair<const char*, bool> timers[] = {{"TimerBoat", f.TimerBoat->Enabled()},
                                                    {"TimerSub", f.TimerSub->Enabled()},
                                                    {"TimerDod", f.TimerDod->Enabled()},
@@ -212,7 +215,9 @@ void AppendDump(std::string& line, std::uint64_t now, TForm1& f, const ui::Appli
     };
     object("timers", timers);
     object("shown", shown);
+}
 
+void WriteControls(Writer& w, TForm1& f, const ui::Application& app, std::string_view sounds) {
     w.Key("HighList");
     w.Open('[');
     for (const std::string& item : f.HighList->Items()) w.Value(Utf8(item));
@@ -243,6 +248,18 @@ void AppendDump(std::string& line, std::uint64_t now, TForm1& f, const ui::Appli
     w.Open('[');
     for (const ui::MessageBoxState& box : app.Boxes()) w.Value(Utf8(box.text));
     w.Close(']');
+}
+
+}  // namespace
+
+void AppendDump(std::string& line, std::uint64_t now, TForm1& f, const ui::Application& app,
+                std::string_view sounds) {
+    Writer w(line);
+    w.Open('{');
+    WriteGame(w, now, f);
+    WriteSprites(w, f);
+    WriteSwitches(w, f);
+    WriteControls(w, f, app, sounds);
     w.Close('}');
 }
 
