@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/host/sdl_host.h"
+#include "platform/rtl/code_page.h"
 #include "platform/ui/app_services.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/message_boxes.h"
@@ -20,16 +21,16 @@ class BoxWindow : public ui::AppServices {
     ui::Form* MainForm() const override { return nullptr; }
     bool Terminated() const override { return false; }
     void Terminate() override {}
-    host::Size FrameSize() const override { return size_; }
-    void InvalidateRect(const host::Rect&) override { dirty_ = true; }
+    ui::Size FrameSize() const override { return size_; }
+    void InvalidateRect(const ui::Rect&) override { dirty_ = true; }
     void InvalidateAll() override { dirty_ = true; }
-    host::Size TextExtent(const ui::Font& font, const std::string& text) override {
+    ui::Size TextExtent(const ui::Font& font, const std::string& text) override {
         return ui::TextExtent(&text_, font, text);
     }
     void Guard(const std::function<void()>& fn) override { fn(); }
     void ShowException(const std::exception&) override {}
 
-    host::Size size_{1600, 1200};  // room enough to measure the box in
+    ui::Size size_{1600, 1200};  // room enough to measure the box in
     bool dirty_ = true;
 
   private:
@@ -40,14 +41,14 @@ void ShowBox(const std::string& title, const std::string& text, host::SdlHost& h
              ui::TextRenderer& renderer) {
     BoxWindow window(renderer);
     ui::MessageBoxStack boxes(window);
-    boxes.Push({ui::Utf8ToCp1252(text), title, ui::BoxIcon::Error});
+    boxes.Push({rtl::Utf8ToCp1252(text), title, ui::BoxIcon::Error});
     // The window is the box: as large as it is drawn, the box at its corner.
-    const host::Rect r = boxes.BoxRect(0);
+    const ui::Rect r = boxes.BoxRect(0);
     window.size_ = {r.w, r.h};
     ui::Framebuffer frame;
     frame.Resize(r.w, r.h);
     host.ShowWindow(title, window.size_, nullptr);
-    const host::Rect all{0, 0, r.w, r.h};
+    const ui::Rect all{0, 0, r.w, r.h};
     while (boxes.Open()) {
         if (window.dirty_) {
             ui::Canvas c(frame, &renderer, 0, 0, all);

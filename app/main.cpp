@@ -35,12 +35,15 @@ namespace {
 constexpr const char* kTitle = "Vostrel";
 
 constexpr int kMaxScale = 8;
+const std::string kScaleRange = "1 to " + std::to_string(kMaxScale);
 
-const char kUsage[] =
+const std::string kUsage =
     "Usage: vostrel [OPTION]...\n"
     "Sink the submarines with depth charges: an arcade game in one window.\n"
     "\n"
-    "  --scale N    enlarge the picture N times (1 to 8; refused, naming the largest that\n"
+    "  --scale N    enlarge the picture N times (" +
+    kScaleRange +
+    "; refused, naming the largest that\n"
     "               fits, when the screen cannot hold it); by default the largest whole\n"
     "               factor for which the screen still holds 800 x 600 pixels of it\n"
     "  --record FILE  write the session into FILE as it is played, as a vostrel-sim\n"
@@ -108,13 +111,14 @@ Options ParseArguments(int argc, char** argv) {
         if (c == -1) break;
         switch (c) {
             case kOptHelp:
-                return Print(kUsage);
+                return Print(kUsage.c_str());
             case kOptVersion:
                 return Print(kVersion);
             case kOptScale: {
                 const std::string value = optarg;
                 if (value.size() != 1 || value[0] < '1' || value[0] > '0' + kMaxScale)
-                    return refuse("--scale needs a number from 1 to 8, not '" + value + "'");
+                    return refuse("--scale needs a number from " + kScaleRange + ", not '" + value +
+                                  "'");
                 o.scale = value[0] - '0';
                 break;
             }
@@ -125,7 +129,8 @@ Options ParseArguments(int argc, char** argv) {
                 (c == kOptRecord ? o.record : o.replay) = optarg;
                 break;
             case ':':
-                if (optopt == kOptScale) return refuse("--scale needs a number from 1 to 8");
+                if (optopt == kOptScale)
+                    return refuse("--scale needs a number from " + kScaleRange);
                 return refuse("--" + std::string(kOptions[optopt - 1].name) + " needs a file");
             default:
                 if (optopt > 0 && optopt < 128)
@@ -151,8 +156,6 @@ void LostDisplay(const char* what) {
     std::fprintf(stderr, "vostrel: the connection to the display %s was lost\n", what);
     std::fflush(stderr);
 }
-
-std::string MessageOf(const std::exception& e) { return ui::Cp1252ToUtf8(rtl::MessageOf(e)); }
 
 // A closed terminal ends the game as SIGTERM does (which SDL turns into a quit, and which the
 // box of a failed start takes too).
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
         host = std::make_unique<host::SdlHost>(options.scale);
         if (options.scale > 0) {
             // A picture larger than the screen would cut off the game screen and its buttons.
-            const host::Rect area = host->WorkArea();
+            const ui::Rect area = host->WorkArea();
             const int largest = host::WholeScaleFor({area.w, area.h});
             if (options.scale > largest) {
                 std::fprintf(stderr,
@@ -228,10 +231,10 @@ int main(int argc, char** argv) {
         if (replay) {
             // Laid out at the recorded size; a later size is held to what this screen or the
             // recording's could give the window (the form's pixels at scale 1).
-            const std::optional<host::Size> recorded = RecordedScreen(options.replay);
-            const host::Rect area = host->WorkArea();
-            const host::Size most{std::max(area.w, recorded ? recorded->w : 0),
-                                  std::max(area.h, recorded ? recorded->h : 0)};
+            const std::optional<ui::Size> recorded = RecordedScreen(options.replay);
+            const ui::Rect area = host->WorkArea();
+            const ui::Size most{std::max(area.w, recorded ? recorded->w : 0),
+                                std::max(area.h, recorded ? recorded->h : 0)};
             replayHost = std::make_unique<ReplayHost>(*host, std::move(*replay), most, recorded);
         }
         app = std::make_unique<ui::Application>(
@@ -241,7 +244,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // The form or its audio could not be built: the program does not start.
         form.reset();
-        ShowStartupError(kTitle, MessageOf(e), host.get(), text);
+        ShowStartupError(kTitle, rtl::Utf8MessageOf(e), host.get(), text);
         return 1;
     }
 

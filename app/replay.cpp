@@ -126,7 +126,7 @@ void ReplayHost::Attach(ui::Application& app) {
     });
 }
 
-std::optional<host::Size> RecordedScreen(const std::string& path) {
+std::optional<ui::Size> RecordedScreen(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     // The header and its arguments come first.
@@ -136,13 +136,13 @@ std::optional<host::Size> RecordedScreen(const std::string& path) {
         int w = 0, h = 0;
         char x = 0;
         std::istringstream size(line.substr(key.size()));
-        if (size >> w >> x >> h && x == 'x' && w > 0 && h > 0) return host::Size{w, h};
+        if (size >> w >> x >> h && x == 'x' && w > 0 && h > 0) return ui::Size{w, h};
     }
     return std::nullopt;
 }
 
-host::Size ReplayHost::Maximize() {
-    const host::Size real = real_.Maximize();
+ui::Size ReplayHost::Maximize() {
+    const ui::Size real = real_.Maximize();
     return screen_ && !released_ ? *screen_ : real;
 }
 
@@ -160,8 +160,8 @@ std::uint64_t ReplayHost::NowUs() {
     return clock_ * 1000;
 }
 
-void ReplayHost::ShowWindow(const std::string& title, const host::Size& size,
-                            const host::Bitmap* icon) {
+void ReplayHost::ShowWindow(const std::string& title, const ui::Size& size,
+                            const rtl::Bitmap* icon) {
     real_.ShowWindow(title, size, icon);
     title_ = title;
     if (shown_) return;
@@ -185,7 +185,7 @@ std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> de
                 released_ = true;
                 held_ = real_.NowMs() - clock_;
                 // The game leaves the recorded layout for the window's own size first.
-                if (const std::optional<host::Size> own = real_.FormSizeOfWindow()) {
+                if (const std::optional<ui::Size> own = real_.FormSizeOfWindow()) {
                     takeover_ = std::move(*e);
                     host::Event resize;
                     resize.type = host::Event::Type::Resize;

@@ -13,7 +13,7 @@
 
 // The outer size the recording's window had when it began (its `#! args: --screen WxH`
 // line), if it says.
-std::optional<host::Size> RecordedScreen(const std::string& path);
+std::optional<ui::Size> RecordedScreen(const std::string& path);
 
 // A file that cannot be replayed; the message names the file and the line.
 class ReplayError : public std::runtime_error {
@@ -56,8 +56,8 @@ class ReplayHost : public host::Host {
     // plays, whatever the real window's size; the real host shows it whole in the window.
     // Sizes the recording gives the window later are held to `most`, what a screen could give
     // it (the form's pixels at scale 1).
-    ReplayHost(host::Host& real, Recording recording, host::Size most,
-               std::optional<host::Size> screen = std::nullopt)
+    ReplayHost(host::Host& real, Recording recording, ui::Size most,
+               std::optional<ui::Size> screen = std::nullopt)
         : real_(real), recording_(std::move(recording)), most_(most), screen_(screen) {}
 
     // The game the recording plays in: its timers get the recording's skipped ticks, each
@@ -77,12 +77,12 @@ class ReplayHost : public host::Host {
     // that input.
     std::optional<host::Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
 
-    void ShowWindow(const std::string& title, const host::Size& size,
-                    const host::Bitmap* icon) override;
-    host::Size Maximize() override;
+    void ShowWindow(const std::string& title, const ui::Size& size,
+                    const rtl::Bitmap* icon) override;
+    ui::Size Maximize() override;
     bool ShowsFrames() const override { return real_.ShowsFrames(); }
-    void Present(std::span<const std::uint32_t> pixels, const host::Size& size,
-                 std::span<const host::Rect> dirty) override {
+    void Present(std::span<const std::uint32_t> pixels, const ui::Size& size,
+                 std::span<const ui::Rect> dirty) override {
         real_.Present(pixels, size, dirty);
     }
     void SetCursor(host::CursorShape shape) override { real_.SetCursor(shape); }
@@ -105,8 +105,8 @@ class ReplayHost : public host::Host {
 
     host::Host& real_;
     Recording recording_;
-    host::Size most_;
-    std::optional<host::Size> screen_;
+    ui::Size most_;
+    std::optional<ui::Size> screen_;
     // The player's first input, held back while the game takes the window's size.
     std::optional<host::Event> takeover_;
     ui::Application* app_ = nullptr;

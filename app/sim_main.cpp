@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     try {
         session = std::make_unique<sim::SimSession>(options, std::cout);
     } catch (const std::exception& e) {
-        return Fatal(ui::Cp1252ToUtf8(rtl::MessageOf(e)));
+        return Fatal(rtl::Utf8MessageOf(e));
     }
 
     if (lastDump == 0) session->KeepSounds(false);

@@ -14,6 +14,7 @@
 #include "platform/host/web/web_audio_output.h"
 #include "platform/host/web/web_host.h"
 #include "platform/rtl/bmp.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr const char* kTitle = "Vostrel";
-
-std::string MessageOf(const std::exception& e) { return ui::Cp1252ToUtf8(rtl::MessageOf(e)); }
 
 struct Game {
     host::WebHost host;
@@ -50,7 +49,7 @@ void AnnounceNewBox() {
     const auto& boxes = game->app->Boxes();
     if (boxes.size() > game->boxesAnnounced) {
         const ui::MessageBoxState& top = boxes.back();
-        host::AnnounceOnPage(ui::Cp1252ToUtf8(top.caption + ": " + top.text));
+        host::AnnounceOnPage(rtl::Cp1252ToUtf8(top.caption + ": " + top.text));
     }
     game->boxesAnnounced = boxes.size();
 }
@@ -80,7 +79,7 @@ EMSCRIPTEN_KEEPALIVE double vostrel_step() {
         return in > 0 ? in : 0;
     } catch (const std::exception& e) {
         // What the loop does not catch ends the desktop program too.
-        const std::string message = MessageOf(e);
+        const std::string message = rtl::Utf8MessageOf(e);
         delete game;
         game = nullptr;
         host::ShowPageLine(message, true);
@@ -162,7 +161,7 @@ int main() {
     } catch (const std::exception& e) {
         // The form or its audio could not be built, or what the start-up's own error box
         // could not show: the game does not start, and the page says why.
-        failure = MessageOf(e);
+        failure = rtl::Utf8MessageOf(e);
     } catch (...) {
         failure = "an unknown exception";
     }

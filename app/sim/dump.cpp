@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "game/Form1.h"
+#include "platform/rtl/code_page.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/message_boxes.h"
@@ -16,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Utf8(const std::string& cp1252) { return ui::Cp1252ToUtf8(cp1252); }
+std::string Utf8(const std::string& cp1252) { return rtl::Cp1252ToUtf8(cp1252); }
 
 std::string_view PictureName(const ui::Image& image) {
     const ui::Picture& p = image.GetPicture();

@@ -12,9 +12,9 @@ bool ParsePositive(std::string_view s, int& out) {
     return !s.empty() && ec == std::errc() && end == s.data() + s.size() && out > 0;
 }
 
-host::Size ParseScreen(const std::string& text) {
+ui::Size ParseScreen(const std::string& text) {
     std::size_t x = text.find('x');
-    host::Size size;
+    ui::Size size;
     if (x == std::string::npos || !ParsePositive(std::string_view(text).substr(0, x), size.w) ||
         !ParsePositive(std::string_view(text).substr(x + 1), size.h))
         throw ScriptError("--screen takes WIDTHxHEIGHT, got '" + text + "'");

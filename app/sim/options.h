@@ -14,7 +14,7 @@ namespace sim {
 
 struct Options {
     // The outer size the window takes when it is maximized.
-    host::Size screen{1024, 768};
+    ui::Size screen{1024, 768};
     // The sound device is missing: opening it fails and the game cannot start.
     bool noSoundDevice = false;
     // The device refuses the 44100 Hz 16-bit stereo primary format and keeps its own.

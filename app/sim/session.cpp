@@ -255,7 +255,7 @@ void SimSession::Type(const std::string& utf8) {
 
 void SimSession::Mouse(host::MouseButton button, int x, int y, bool doubleClick) {
     if (Modal()) return;
-    const host::Rect r = form_->Panelspel->ScreenRect();
+    const ui::Rect r = form_->Panelspel->ScreenRect();
     const std::int64_t wx = std::int64_t{r.x} + x, wy = std::int64_t{r.y} + y;
     // Outside the client area no pointer can press.
     if (wx < 0 || wx >= form_->Width() || wy < form_->ClientTop() || wy >= form_->Height()) return;
@@ -367,11 +367,11 @@ void SimSession::Shot(const std::string& path) {
     // The frame holds the last shot; nothing needs painting again when nothing changed since.
     // What changed is painted a band at a time just before the band's rows are packed, while
     // they are still in the cache.
-    const std::vector<host::Rect> changed = app_->TakeChanged();
+    const std::vector<ui::Rect> changed = app_->TakeChanged();
     WriteBmp24(path, app_->Frame(), [&](int top, int bottom) {
-        const host::Rect band{0, top, app_->Frame().width, bottom - top};
-        for (const host::Rect& r : changed) {
-            const host::Rect part = ui::Intersect(r, band);
+        const ui::Rect band{0, top, app_->Frame().width, bottom - top};
+        for (const ui::Rect& r : changed) {
+            const ui::Rect part = ui::Intersect(r, band);
             if (part.w > 0 && part.h > 0) app_->PaintArea(part);
         }
     });

@@ -2,11 +2,11 @@
 
 namespace host {
 
-HeadlessHost::HeadlessHost(Size screen) : screen_(screen) {}
+HeadlessHost::HeadlessHost(ui::Size screen) : screen_(screen) {}
 
 HeadlessHost::~HeadlessHost() = default;
 
-void HeadlessHost::ResizeWindow(Size size) {
+void HeadlessHost::ResizeWindow(ui::Size size) {
     windowSize_ = size;
     Event e;
     e.type = Event::Type::Resize;
@@ -19,18 +19,19 @@ std::optional<Event> HeadlessHost::WaitEvent(std::optional<std::uint64_t>) {
     return events_.Next();
 }
 
-void HeadlessHost::ShowWindow(const std::string& title, const Size& size, const Bitmap*) {
+void HeadlessHost::ShowWindow(const std::string& title, const ui::Size& size, const rtl::Bitmap*) {
     shown_ = true;
     title_ = title;
     windowSize_ = size;
 }
 
-Size HeadlessHost::Maximize() {
+ui::Size HeadlessHost::Maximize() {
     windowSize_ = screen_;
     return windowSize_;
 }
 
-void HeadlessHost::Present(std::span<const std::uint32_t>, const Size&, std::span<const Rect>) {
+void HeadlessHost::Present(std::span<const std::uint32_t>, const ui::Size&,
+                           std::span<const ui::Rect>) {
     ++frames_;
 }
 

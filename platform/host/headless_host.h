@@ -9,7 +9,7 @@ namespace host {
 class HeadlessHost : public Host {
   public:
     // screen: the outer size the window takes when it is maximized.
-    explicit HeadlessHost(Size screen = {1024, 768});
+    explicit HeadlessHost(ui::Size screen = {1024, 768});
     ~HeadlessHost() override;
 
     // Sets the virtual clock; NowMs returns this until it is set again. Starts at 0.
@@ -18,21 +18,22 @@ class HeadlessHost : public Host {
     // keyboard then types nothing.
     void Post(Event event) { events_.Post(std::move(event)); }
     // The user gives the window another outer size: a Resize event is queued.
-    void ResizeWindow(Size size);
+    void ResizeWindow(ui::Size size);
 
     std::uint64_t NowMs() override { return now_; }
     // The oldest posted event, or at once nothing when none is queued; never waits and never
     // moves the clock, whatever the deadline.
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
 
-    void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
+    void ShowWindow(const std::string& title, const ui::Size& size,
+                    const rtl::Bitmap* icon) override;
     // The window takes the screen size.
-    Size Maximize() override;
+    ui::Size Maximize() override;
     // No screen: the scripted game paints only for its screenshots.
     bool ShowsFrames() const override { return false; }
     // Counts the frame; the pixels stay with the caller.
-    void Present(std::span<const std::uint32_t> pixels, const Size& size,
-                 std::span<const Rect> dirty) override;
+    void Present(std::span<const std::uint32_t> pixels, const ui::Size& size,
+                 std::span<const ui::Rect> dirty) override;
     void SetCursor(CursorShape shape) override { cursor_ = shape; }
     void StartTextInput() override { events_.SetTextInput(true); }
     void StopTextInput() override { events_.SetTextInput(false); }
@@ -40,19 +41,19 @@ class HeadlessHost : public Host {
     // What the program did with the window, for tests.
     bool WindowShown() const { return shown_; }
     const std::string& Title() const { return title_; }
-    Size WindowSize() const { return windowSize_; }
+    ui::Size WindowSize() const { return windowSize_; }
     std::size_t FramesPresented() const { return frames_; }
     CursorShape Cursor() const { return cursor_; }
     bool TextInputOn() const { return events_.TextInputOn(); }
     std::size_t PendingEvents() const { return events_.Pending(); }
 
   private:
-    Size screen_;
+    ui::Size screen_;
     std::uint64_t now_ = 0;
     PostedEvents events_;
     bool shown_ = false;
     std::string title_;
-    Size windowSize_;
+    ui::Size windowSize_;
     std::size_t frames_ = 0;
     CursorShape cursor_ = CursorShape::Arrow;
 };

@@ -228,16 +228,16 @@ std::optional<Event> SdlHost::Translate(const SDL_Event& e) {
     return event;
 }
 
-Size SdlHost::FormSizeFor(const Size& window) const {
-    const Size form{window.w / scale_, window.h / scale_};
+ui::Size SdlHost::FormSizeFor(const ui::Size& window) const {
+    const ui::Size form{window.w / scale_, window.h / scale_};
     if (shortArea_ && (form.w < kLeastForm.w || form.h < kLeastForm.h))
         return FormScaledDownInto(form);
     return form;
 }
 
-std::optional<Size> SdlHost::FormSizeOfWindow() {
+std::optional<ui::Size> SdlHost::FormSizeOfWindow() {
     if (!window_) return std::nullopt;
-    Size shown;
+    ui::Size shown;
     SDL_GetWindowSize(window_, &shown.w, &shown.h);
     if (requestedScale_ == 0) SetScale(WholeScaleFor(shown));
     handed_ = FormSizeFor(shown);
@@ -276,7 +276,7 @@ std::optional<Event> SdlHost::WaitSdlEvent(std::optional<std::uint64_t> deadline
     }
 }
 
-void SdlHost::ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) {
+void SdlHost::ShowWindow(const std::string& title, const ui::Size& size, const rtl::Bitmap* icon) {
     if (!window_) {
         // Resizable, so that the size hints let a window manager maximize it; it is mapped
         // with its first frame, by then where it belongs.
@@ -325,7 +325,7 @@ void SdlHost::MapWindow() {
     if (!maximizeTo_ || !x_) return;
     // A window manager that will not maximize it says so by the time it is mapped: the
     // window then covers the work area by itself.
-    const Rect area = *maximizeTo_;
+    const ui::Rect area = *maximizeTo_;
     maximizeTo_.reset();
     if (!MaximizedOnX(window_)) {
         if (traceFrames_)
@@ -334,8 +334,8 @@ void SdlHost::MapWindow() {
     }
 }
 
-Rect SdlHost::WorkArea() {
-    if (std::optional<Rect> area = WorkAreaOnX(window_)) return *area;
+ui::Rect SdlHost::WorkArea() {
+    if (std::optional<ui::Rect> area = WorkAreaOnX(window_)) return *area;
     int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
     if (display < 0) display = 0;
     SDL_Rect full{0, 0, 0, 0};
@@ -353,9 +353,9 @@ void SdlHost::SetScale(int scale) {
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * scale_).c_str());
 }
 
-Size SdlHost::Maximize() {
+ui::Size SdlHost::Maximize() {
     if (!window_) throw rtl::Exception("The window is not shown");
-    const Rect area = WorkArea();
+    const ui::Rect area = WorkArea();
     if (requestedScale_ == 0) SetScale(WholeScaleFor({area.w, area.h}));
     shortArea_ = area.w < kLeastForm.w || area.h < kLeastForm.h;
     wholeFrame_ = true;
@@ -365,7 +365,7 @@ Size SdlHost::Maximize() {
         // Opened maximized over this monitor; restored, it holds the whole game screen at this
         // scale where the work area has room for that, wherever the manager places it. A
         // manager that will not maximize it is found out once it has mapped it.
-        const Size restored = RestoredWindowIn({area.w, area.h}, scale_);
+        const ui::Size restored = RestoredWindowIn({area.w, area.h}, scale_);
         if (!SizeForManagerToPlaceOnX(window_, restored))
             SDL_SetWindowSize(window_, restored.w, restored.h);
         maximizeTo_ = area;
@@ -385,14 +385,14 @@ Size SdlHost::Maximize() {
     return handed_;
 }
 
-void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
-                      std::span<const Rect> dirty) {
+void SdlHost::Present(std::span<const std::uint32_t> pixels, const ui::Size& size,
+                      std::span<const ui::Rect> dirty) {
     if (!window_ || size.w <= 0 || size.h <= 0) return;
     if (mapPending_) MapWindow();
     if (pixels.size() < static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h))
         throw rtl::Exception("The frame is smaller than its size");
     SDL_Surface* surface = nullptr;
-    Size shown;  // the window's pixels
+    ui::Size shown;  // the window's pixels
     if (xout_) {
         SDL_GetWindowSize(window_, &shown.w, &shown.h);
     } else {
@@ -419,7 +419,7 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
         if (whole) {
             rects.push_back({0, 0, size.w, size.h});
         } else {
-            for (const Rect& d : dirty) {
+            for (const ui::Rect& d : dirty) {
                 const int x0 = std::max(d.x, 0), y0 = std::max(d.y, 0);
                 const int x1 = std::min(d.x + d.w, size.w), y1 = std::min(d.y + d.h, size.h);
                 if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
@@ -436,7 +436,7 @@ void SdlHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     if (whole) {
         rects.push_back({0, 0, w, h});
     } else {
-        for (const Rect& d : dirty) {
+        for (const ui::Rect& d : dirty) {
             const int x0 = std::max(d.x, 0), y0 = std::max(d.y, 0);
             const int x1 = std::min(d.x + d.w, w), y1 = std::min(d.y + d.h, h);
             if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
@@ -548,8 +548,8 @@ void SdlHost::Taps::For(int n, int m) {
     }
 }
 
-Rect SdlHost::ScaleDown(const std::uint32_t* pixels, const Size& size, const SDL_Rect& r,
-                        std::uint32_t* to, int stride, const Size& drawn) {
+ui::Rect SdlHost::ScaleDown(const std::uint32_t* pixels, const ui::Size& size, const SDL_Rect& r,
+                            std::uint32_t* to, int stride, const ui::Size& drawn) {
     // The window pixels that any pixel of r reaches.
     const int x0 = std::max(0, static_cast<int>(r.x * composedFx_) - 1);
     const int y0 = std::max(0, static_cast<int>(r.y * composedFy_) - 1);
@@ -580,8 +580,9 @@ Rect SdlHost::ScaleDown(const std::uint32_t* pixels, const Size& size, const SDL
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
-                              const Size& shown, const std::vector<SDL_Rect>& rects, bool whole) {
+void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
+                              const ui::Size& size, const ui::Size& shown,
+                              const std::vector<SDL_Rect>& rects, bool whole) {
     if (composedSize_.w != shown.w || composedSize_.h != shown.h) {
         composed_.assign(static_cast<std::size_t>(shown.w) * shown.h, 0);
         composedSize_ = shown;
@@ -589,7 +590,7 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
     }
     // Enlarged by a whole factor where one fits, up to the scale; else scaled down to fit.
     const int wholeFactor = std::min({scale_, shown.w / size.w, shown.h / size.h});
-    Size drawn{size.w * wholeFactor, size.h * wholeFactor};
+    ui::Size drawn{size.w * wholeFactor, size.h * wholeFactor};
     if (wholeFactor < 1) {
         const double f =
             std::min(static_cast<double>(shown.w) / size.w, static_cast<double>(shown.h) / size.h);
@@ -609,7 +610,7 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
     composedFx_ = static_cast<double>(drawn.w) / size.w;
     composedFy_ = static_cast<double>(drawn.h) / size.h;
     std::uint32_t* at = composed_.data() + static_cast<std::size_t>(oy) * shown.w + ox;
-    std::vector<Rect>& out = windowRects_;
+    std::vector<ui::Rect>& out = windowRects_;
     out.clear();
     const SDL_Rect all{0, 0, size.w, size.h};
     if (whole) {
@@ -619,7 +620,7 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
     }
     std::vector<std::uint8_t> row;
     for (const SDL_Rect& r : whole ? std::span(&all, 1) : std::span(rects)) {
-        Rect done{r.x * wholeFactor, r.y * wholeFactor, r.w * wholeFactor, r.h * wholeFactor};
+        ui::Rect done{r.x * wholeFactor, r.y * wholeFactor, r.w * wholeFactor, r.h * wholeFactor};
         if (wholeFactor >= 1) {
             CopyScaled(pixels, size.w, r, wholeFactor, reinterpret_cast<std::uint8_t*>(at),
                        shown.w * 4, SDL_PIXELFORMAT_RGB888, 4, row);
@@ -635,7 +636,7 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
     }
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     std::vector<SDL_Rect> sent;
-    for (const Rect& r : out) {
+    for (const ui::Rect& r : out) {
         const std::uint32_t* src = composed_.data() + static_cast<std::size_t>(r.y) * shown.w + r.x;
         std::uint8_t* dst = static_cast<std::uint8_t*>(surface->pixels) +
                             static_cast<std::size_t>(r.y) * surface->pitch +
@@ -649,8 +650,8 @@ void SdlHost::PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels,
         FailSdl("Cannot show the frame");
 }
 
-void SdlHost::PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
-                               std::vector<SDL_Rect>& rects, bool whole) {
+void SdlHost::PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels,
+                               const ui::Size& size, std::vector<SDL_Rect>& rects, bool whole) {
     const int s = scale_;
     // Black only where the frame does not reach; the frame covers the rest.
     if (whole && (size.w * s < surface->w || size.h * s < surface->h))
@@ -671,11 +672,11 @@ void SdlHost::PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels
     }
 }
 
-void SdlHost::PresentOnX(const std::uint32_t* pixels, const Size& size, const Size& drawn,
+void SdlHost::PresentOnX(const std::uint32_t* pixels, const ui::Size& size, const ui::Size& drawn,
                          const std::vector<SDL_Rect>& rects, bool whole) {
     const int s = scale_;
-    std::vector<Rect>& out = windowRects_;
-    std::vector<Rect> black;
+    std::vector<ui::Rect>& out = windowRects_;
+    std::vector<ui::Rect> black;
     out.clear();
     for (const SDL_Rect& r : rects) out.push_back({r.x * s, r.y * s, r.w * s, r.h * s});
     if (whole) {
@@ -685,7 +686,7 @@ void SdlHost::PresentOnX(const std::uint32_t* pixels, const Size& size, const Si
         if (drawn.h * s < surfaceSize_.h)
             black.push_back({0, drawn.h * s, drawn.w * s, surfaceSize_.h - drawn.h * s});
     }
-    const Size big{drawn.w * s, drawn.h * s};
+    const ui::Size big{drawn.w * s, drawn.h * s};
     std::vector<std::uint8_t> row;
     // Enlarged, the window's pixels are drawn where the server reads them; new memory is
     // filled whole first. At scale 1 a frame's rectangles are a few kB, a request costs the

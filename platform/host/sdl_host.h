@@ -41,7 +41,8 @@ class SdlHost : public Host {
     // Creates the window, or, called again, retitles and resizes the one there is. It shows
     // on the screen with its first frame (or at the first wait for events), so that a
     // maximize asked for before then opens it maximized.
-    void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
+    void ShowWindow(const std::string& title, const ui::Size& size,
+                    const rtl::Bitmap* icon) override;
     // Asks the window manager to maximize the window over the work area of its monitor and
     // returns the form's size for it at once; where no manager does so, the window covers the
     // work area by itself. Without a scale asked for, the scale is chosen anew for the work
@@ -49,11 +50,11 @@ class SdlHost : public Host {
     // (or the largest that the work area holds). A work area smaller than the least form gets
     // a form larger than the window, shown scaled down to fit, as every size of the window
     // does then.
-    Size Maximize() override;
-    std::optional<Size> FormSizeOfWindow() override;
+    ui::Size Maximize() override;
+    std::optional<ui::Size> FormSizeOfWindow() override;
     // The work area of the monitor the window is on, or is going to open on: the screen
     // less the window manager's panels and docks, in screen pixels.
-    Rect WorkArea();
+    ui::Rect WorkArea();
     bool ShowsFrames() const override { return true; }
     // pixels holds size.w * size.h pixels, 0x00RRGGBB, top row first. Only the dirty
     // rectangles are copied to the window, except after the window's surface or the frame's
@@ -62,8 +63,8 @@ class SdlHost : public Host {
     // window in a small work area, is shown whole in the middle of the window: enlarged by
     // the largest whole factor up to the scale that fits, else scaled down smoothly; clicks
     // are mapped back.
-    void Present(std::span<const std::uint32_t> pixels, const Size& size,
-                 std::span<const Rect> dirty) override;
+    void Present(std::span<const std::uint32_t> pixels, const ui::Size& size,
+                 std::span<const ui::Rect> dirty) override;
     void SetCursor(CursorShape shape) override;
     void StartTextInput() override;
     void StopTextInput() override;
@@ -83,39 +84,39 @@ class SdlHost : public Host {
     // Shows rects (frame pixels, within the window) of the frame: through SDL's window
     // surface, or on X straight through the connection. drawn is the part of the frame the
     // window holds.
-    void PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
+    void PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels, const ui::Size& size,
                           std::vector<SDL_Rect>& rects, bool whole);
-    void PresentOnX(const std::uint32_t* pixels, const Size& size, const Size& drawn,
+    void PresentOnX(const std::uint32_t* pixels, const ui::Size& size, const ui::Size& drawn,
                     const std::vector<SDL_Rect>& rects, bool whole);
     // A frame not laid out for the window, made into the window's pixels (composed_) first.
-    void PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels, const Size& size,
-                         const Size& shown, const std::vector<SDL_Rect>& rects, bool whole);
+    void PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels, const ui::Size& size,
+                         const ui::Size& shown, const std::vector<SDL_Rect>& rects, bool whole);
     // The part of the window that frame pixels r reach, scaled down to drawn (through the
     // taps) into `to` (rows of stride); returns that part, relative to `to`.
-    Rect ScaleDown(const std::uint32_t* pixels, const Size& size, const SDL_Rect& r,
-                   std::uint32_t* to, int stride, const Size& drawn);
+    ui::Rect ScaleDown(const std::uint32_t* pixels, const ui::Size& size, const SDL_Rect& r,
+                       std::uint32_t* to, int stride, const ui::Size& drawn);
     // One more frame shown, and the first one traced where asked.
     void CountFrame();
     // The form's size for a window of this size (in window pixels).
-    Size FormSizeFor(const Size& window) const;
+    ui::Size FormSizeFor(const ui::Size& window) const;
 
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<XEventWait> x_;      // the window's X connection, once it is shown on X
     std::unique_ptr<XFrameOut> xout_;    // frames drawn on X without SDL's window surface
     std::vector<std::uint32_t> scaled_;  // the enlarged frame, for xout_
-    Size scaledSize_;
+    ui::Size scaledSize_;
     // What a Present sends, kept for the next: in frame and in window pixels.
     std::vector<SDL_Rect> rects_;
-    std::vector<Rect> windowRects_;
+    std::vector<ui::Rect> windowRects_;
     bool textInput_ = false;
     std::uint64_t pumpedUs_ = 0;
     SDL_Window* window_ = nullptr;
-    bool mapPending_ = false;         // created, not yet shown on the screen
-    Size shownSize_;                  // the size it was created at, in frame pixels
-    std::optional<Rect> maximizeTo_;  // the work area it is to open maximized over
-    SDL_Surface* surface_ = nullptr;  // the window's, as of the last Present
-    Size surfaceSize_;                // the window's pixels, as of the last Present
-    bool wholeFrame_ = true;          // the next Present copies everything
+    bool mapPending_ = false;             // created, not yet shown on the screen
+    ui::Size shownSize_;                  // the size it was created at, in frame pixels
+    std::optional<ui::Rect> maximizeTo_;  // the work area it is to open maximized over
+    SDL_Surface* surface_ = nullptr;      // the window's, as of the last Present
+    ui::Size surfaceSize_;                // the window's pixels, as of the last Present
+    bool wholeFrame_ = true;              // the next Present copies everything
     // What the X key press just before the next event types, for that event if it is the
     // key down SDL made of it.
     std::optional<std::string> xKeyText_;
@@ -130,15 +131,15 @@ class SdlHost : public Host {
     int requestedScale_ = 0;                          // 0: chosen for each size of the window
     int scale_ = 1;
     bool shortArea_ = false;  // the work area is smaller than the least form
-    Size handed_;             // the size the form was last given
-    Size frameSize_;          // the size of the last frame shown
+    ui::Size handed_;         // the size the form was last given
+    ui::Size frameSize_;      // the size of the last frame shown
     // How the last frame was shown when it was composed: its top-left corner in the window
     // and window pixels per frame pixel; mouse points are mapped back through them.
     bool composedShown_ = false;
     int composedX_ = 0, composedY_ = 0;
     double composedFx_ = 1, composedFy_ = 1;
     std::vector<std::uint32_t> composed_;  // the window's pixels
-    Size composedSize_;
+    ui::Size composedSize_;
     // For a frame scaled down: for each window column (row), the frame columns (rows) it
     // averages and their weights.
     struct Taps {
@@ -148,7 +149,7 @@ class SdlHost : public Host {
         std::vector<float> weight;
     };
     Taps tapsX_, tapsY_;
-    Size tapsFrom_, tapsTo_;
+    ui::Size tapsFrom_, tapsTo_;
 };
 
 }  // namespace host

@@ -171,7 +171,7 @@ struct TtfTextRenderer::Impl {
 
     struct Entry {
         std::string key;
-        Size size;
+        ui::Size size;
         bool rendered = false;
         ui::TextMask mask;
         std::size_t bytes = 0;
@@ -307,7 +307,7 @@ struct TtfTextRenderer::Impl {
         index.emplace(lru.front().key, lru.begin());
     }
 
-    Size MeasureUncached(const ui::FontRequest& request, const std::string& text) {
+    ui::Size MeasureUncached(const ui::FontRequest& request, const std::string& text) {
         TTF_Font* font = Font(request);
         int w = 0, h = 0;
         if (!text.empty() && TTF_SizeUTF8(font, WithoutNul(text).c_str(), &w, &h) != 0)
@@ -330,13 +330,13 @@ TtfTextRenderer::~TtfTextRenderer() {
     if (impl_->started) TTF_Quit();
 }
 
-Size TtfTextRenderer::Measure(const ui::FontRequest& font, const std::string& utf8) {
+ui::Size TtfTextRenderer::Measure(const ui::FontRequest& font, const std::string& utf8) {
     std::string key = Impl::MaskKey(font, utf8);
     if (Impl::Entry* e = impl_->Find(key)) return e->size;
     Impl::Entry entry;
     entry.key = std::move(key);
     entry.size = impl_->MeasureUncached(font, utf8);
-    Size size = entry.size;
+    ui::Size size = entry.size;
     impl_->Store(std::move(entry));
     return size;
 }

@@ -57,7 +57,7 @@ class TtfTextRenderer : public ui::TextRenderer {
     TtfTextRenderer& operator=(const TtfTextRenderer&) = delete;
 
     // Width of the text as Render draws it, and the font's line height (also for "").
-    Size Measure(const ui::FontRequest& font, const std::string& utf8) override;
+    ui::Size Measure(const ui::FontRequest& font, const std::string& utf8) override;
     // A mask of Measure's size; empty text gives width 0 and no pixels. Throws
     // rtl::Exception when the font cannot be found or opened.
     ui::TextMask Render(const ui::FontRequest& font, const std::string& utf8) override;

@@ -160,12 +160,12 @@ void XFrameOut::DropShared() {}
 #endif
 
 void XFrameOut::Put(const std::uint32_t* pixels, int width, int height,
-                    std::span<const host::Rect> rects, std::span<const host::Rect> black) {
+                    std::span<const ui::Rect> rects, std::span<const ui::Rect> black) {
     auto* display = static_cast<Display*>(display_);
     auto gc = static_cast<GC>(gc_);
     if (!black.empty()) {
         std::vector<XRectangle> fill;
-        for (const host::Rect& r : black)
+        for (const ui::Rect& r : black)
             fill.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
                             static_cast<unsigned short>(r.w), static_cast<unsigned short>(r.h)});
         XFillRectangles(display, window_, gc, fill.data(), static_cast<int>(fill.size()));
@@ -179,7 +179,7 @@ void XFrameOut::Put(const std::uint32_t* pixels, int width, int height,
         // a frame). The memory always holds the newest pixels and every rectangle is read
         // after it was drawn, so the window ends at every frame as drawn; a server a whole
         // frame behind shows part of a rectangle a frame early.
-        for (const host::Rect& r : rects)
+        for (const ui::Rect& r : rects)
             XShmPutImage(display, window_, gc, shared, r.x, r.y, r.x, r.y,
                          static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), False);
         return;
@@ -201,7 +201,7 @@ void XFrameOut::Put(const std::uint32_t* pixels, int width, int height,
         XInitImage(image);
         image_ = image;
     }
-    for (const host::Rect& r : rects)
+    for (const ui::Rect& r : rects)
         XPutImage(display, window_, gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
                   static_cast<unsigned>(r.h));
 }
@@ -221,8 +221,8 @@ std::uint32_t* XFrameOut::Shared(int, int, bool& fresh) {
     return nullptr;
 }
 void XFrameOut::DropShared() {}
-void XFrameOut::Put(const std::uint32_t*, int, int, std::span<const host::Rect>,
-                    std::span<const host::Rect>) {}
+void XFrameOut::Put(const std::uint32_t*, int, int, std::span<const ui::Rect>,
+                    std::span<const ui::Rect>) {}
 void XFrameOut::DropImage() {}
 #endif
 

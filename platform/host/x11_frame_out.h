@@ -30,8 +30,8 @@ class XFrameOut {
     // Sends the rectangles of `pixels` (width x height 0x00RRGGBB, top row first; Shared's or
     // the caller's own), each to the same place in the window, and fills `black` with black.
     // XEventWait::Flush sends them.
-    void Put(const std::uint32_t* pixels, int width, int height, std::span<const host::Rect> rects,
-             std::span<const host::Rect> black);
+    void Put(const std::uint32_t* pixels, int width, int height, std::span<const ui::Rect> rects,
+             std::span<const ui::Rect> black);
 
   private:
     XFrameOut() = default;

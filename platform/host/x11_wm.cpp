@@ -36,7 +36,7 @@ std::vector<long> RootCardinals(Display* display, const char* name, long most) {
     return values;
 }
 
-host::Rect Intersection(const host::Rect& a, const host::Rect& b) {
+ui::Rect Intersection(const ui::Rect& a, const ui::Rect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
@@ -44,15 +44,15 @@ host::Rect Intersection(const host::Rect& a, const host::Rect& b) {
 
 // The monitor under the pointer, else the primary one, else the first; the whole screen
 // where the server names no monitors.
-host::Rect MonitorOf(Display* display) {
+ui::Rect MonitorOf(Display* display) {
     const Window root = DefaultRootWindow(display);
-    const host::Rect screen{0, 0, DisplayWidth(display, DefaultScreen(display)),
-                            DisplayHeight(display, DefaultScreen(display))};
+    const ui::Rect screen{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                          DisplayHeight(display, DefaultScreen(display))};
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor) ||
         major * 100 + minor < 105)
         return screen;
-    std::vector<host::Rect> monitors;
+    std::vector<ui::Rect> monitors;
     int primary = 0, count = 0;
     if (XRRMonitorInfo* m = XRRGetMonitors(display, root, True, &count)) {
         for (int i = 0; i < count; ++i) {
@@ -66,21 +66,21 @@ host::Rect MonitorOf(Display* display) {
     int px = 0, py = 0, wx = 0, wy = 0;
     unsigned mask = 0;
     if (XQueryPointer(display, root, &under, &child, &px, &py, &wx, &wy, &mask))
-        for (const host::Rect& m : monitors)
+        for (const ui::Rect& m : monitors)
             if (px >= m.x && px < m.x + m.w && py >= m.y && py < m.y + m.h) return m;
     return monitors[static_cast<std::size_t>(primary)];
 }
 
-host::Rect WorkAreaOf(Display* display) {
-    const host::Rect monitor = MonitorOf(display);
+ui::Rect WorkAreaOf(Display* display) {
+    const ui::Rect monitor = MonitorOf(display);
     // One work area for each desktop, each spanning all monitors.
     const std::vector<long> current = RootCardinals(display, "_NET_CURRENT_DESKTOP", 1);
     const long desktop = current.empty() ? 0 : std::clamp(current[0], 0L, 1023L);
     const std::vector<long> areas = RootCardinals(display, "_NET_WORKAREA", 4 * (desktop + 1));
     if (areas.size() < static_cast<std::size_t>(4 * (desktop + 1))) return monitor;
     const long* a = &areas[static_cast<std::size_t>(4 * desktop)];
-    const host::Rect area = Intersection(monitor, {static_cast<int>(a[0]), static_cast<int>(a[1]),
-                                                   static_cast<int>(a[2]), static_cast<int>(a[3])});
+    const ui::Rect area = Intersection(monitor, {static_cast<int>(a[0]), static_cast<int>(a[1]),
+                                                 static_cast<int>(a[2]), static_cast<int>(a[3])});
     return area.Empty() ? monitor : area;
 }
 
@@ -116,7 +116,7 @@ bool CanBeMaximizedByWindowManager(SDL_Window* window) {
 #endif
 }
 
-std::optional<host::Rect> WorkAreaOnX(SDL_Window* window) {
+std::optional<ui::Rect> WorkAreaOnX(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     if (window) {
         const std::optional<XWindowOf> x = OnX(window);
@@ -127,7 +127,7 @@ std::optional<host::Rect> WorkAreaOnX(SDL_Window* window) {
     if (!driver || SDL_strcmp(driver, "x11") != 0) return std::nullopt;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return std::nullopt;
-    const host::Rect area = WorkAreaOf(display);
+    const ui::Rect area = WorkAreaOf(display);
     XCloseDisplay(display);
     return area;
 #else
@@ -166,7 +166,7 @@ bool MaximizedOnX(SDL_Window* window) {
 #endif
 }
 
-bool MoveAndSizeOnX(SDL_Window* window, const host::Rect& to) {
+bool MoveAndSizeOnX(SDL_Window* window, const ui::Rect& to) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     const std::optional<XWindowOf> x = to.w > 0 && to.h > 0 ? OnX(window) : std::nullopt;
     if (!x) return false;
@@ -182,7 +182,7 @@ bool MoveAndSizeOnX(SDL_Window* window, const host::Rect& to) {
 #endif
 }
 
-bool SizeForManagerToPlaceOnX(SDL_Window* window, const host::Size& size) {
+bool SizeForManagerToPlaceOnX(SDL_Window* window, const ui::Size& size) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     const std::optional<XWindowOf> x = size.w > 0 && size.h > 0 ? OnX(window) : std::nullopt;
     if (!x) return false;

@@ -21,7 +21,7 @@ bool CanBeMaximizedByWindowManager(SDL_Window* window);
 // else the first), less what the window manager reserves there for its panels and docks (the
 // current desktop's _NET_WORKAREA). Nothing when the window is not on X; before there is a
 // window, asked on a connection of its own when SDL shows windows on X.
-std::optional<host::Rect> WorkAreaOnX(SDL_Window* window);
+std::optional<ui::Rect> WorkAreaOnX(SDL_Window* window);
 
 // Whether the window's _NET_WM_STATE says maximized both ways. A window manager that takes a
 // window asked to open maximized keeps that state in it (and may size the window a little
@@ -31,11 +31,11 @@ bool MaximizedOnX(SDL_Window* window);
 // Moves and sizes the window in one request and waits until X has done it; SDL learns the
 // new place and size from X's notice at its next pump. False (nothing done) when the window is
 // not on X. SDL's own move and resize each wait in a loop of round trips for a manager.
-bool MoveAndSizeOnX(SDL_Window* window, const host::Rect& to);
+bool MoveAndSizeOnX(SDL_Window* window, const ui::Rect& to);
 
 // Gives the window, not yet mapped, a size and leaves its place to the window manager, as for
 // any new window (SDL asks for a place of its own). False (nothing done) when not on X.
-bool SizeForManagerToPlaceOnX(SDL_Window* window, const host::Size& size);
+bool SizeForManagerToPlaceOnX(SDL_Window* window, const ui::Size& size);
 
 // Raises the window and asks the window manager to activate it, with the time of the last
 // input to the window (else the server's time now), so that a manager that refuses stale or

@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "platform/rtl/code_page.h"
+
 namespace rtl {
 
 class Exception : public std::exception {
@@ -77,5 +79,8 @@ inline std::string MessageOf(const std::exception& e) {
     if (dynamic_cast<const std::bad_alloc*>(&e)) return kOutOfMemoryText;
     return e.what();
 }
+
+// The same in UTF-8, for the terminal, the error box and the page.
+inline std::string Utf8MessageOf(const std::exception& e) { return Cp1252ToUtf8(MessageOf(e)); }
 
 }  // namespace rtl

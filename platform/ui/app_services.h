@@ -20,11 +20,11 @@ class AppServices {
     // Ends the program after the event at hand.
     virtual void Terminate() = 0;
     // The size of the frame the window is painted in.
-    virtual host::Size FrameSize() const = 0;
-    virtual void InvalidateRect(const host::Rect& r) = 0;
+    virtual Size FrameSize() const = 0;
+    virtual void InvalidateRect(const Rect& r) = 0;
     virtual void InvalidateAll() = 0;
     // Width and line height of text (code page 1252) in the font.
-    virtual host::Size TextExtent(const Font& font, const std::string& text) = 0;
+    virtual Size TextExtent(const Font& font, const std::string& text) = 0;
     // Runs fn; an exception escaping it is shown in the error box and goes no further.
     virtual void Guard(const std::function<void()>& fn) = 0;
     virtual void ShowException(const std::exception& e) = 0;

@@ -27,7 +27,7 @@ Application::~Application() {
 
 void Application::Start(Form& mainForm) {
     mainForm_ = &mainForm;
-    const host::Size shown{mainForm.Width(), mainForm.Height()};
+    const Size shown{mainForm.Width(), mainForm.Height()};
     host_.ShowWindow(title_, shown,
                      mainForm.Icon().Empty() ? nullptr : mainForm.Icon().bitmap.get());
     started_ = true;
@@ -246,7 +246,7 @@ void Application::WindowResized(int w, int h) {
     InvalidateAll();
 }
 
-void Application::InvalidateRect(const host::Rect& r) {
+void Application::InvalidateRect(const Rect& r) {
     if (keepRects_) {
         dirty_.Add(r, Bounds());
     } else {
@@ -264,17 +264,17 @@ void Application::KeepChangedRects(bool keep) {
 void Application::InvalidateAll() { dirty_.SetAll(Bounds()); }
 
 void Application::Repaint() {
-    const std::vector<host::Rect> rects = PaintChanged();
+    const std::vector<Rect> rects = PaintChanged();
     if (!rects.empty()) host_.Present(frame_.pixels, {frame_.width, frame_.height}, rects);
 }
 
-std::vector<host::Rect> Application::PaintChanged() {
-    const std::vector<host::Rect> rects = TakeChanged();
-    for (const host::Rect& r : rects) PaintRect(r);
+std::vector<Rect> Application::PaintChanged() {
+    const std::vector<Rect> rects = TakeChanged();
+    for (const Rect& r : rects) PaintRect(r);
     return rects;
 }
 
-std::vector<host::Rect> Application::TakeChanged() {
+std::vector<Rect> Application::TakeChanged() {
     if (dirty_.Empty() || !mainForm_) return {};
     return dirty_.Take();
 }
@@ -285,7 +285,7 @@ void Application::PaintAll() {
     PaintRect(Bounds());
 }
 
-void Application::PaintRect(const host::Rect& r) {
+void Application::PaintRect(const Rect& r) {
     Form& form = *mainForm_;
     Canvas whole(frame_, &Text(), 0, 0, r);
     Canvas client = whole.Sub(0, form.ClientTop(), frame_.width, frame_.height - form.ClientTop());

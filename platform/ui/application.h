@@ -44,11 +44,11 @@ class Application final : public AppServices {
     host::Host& Host() { return host_; }
     TextRenderer& Text() { return text_; }
     // Throws rtl::Exception naming the fault when the bytes are not a readable picture.
-    host::Bitmap DecodePicture(std::span<const std::uint8_t> bytes) const {
+    rtl::Bitmap DecodePicture(std::span<const std::uint8_t> bytes) const {
         return decodePicture_(bytes);
     }
     // Width and line height of text (code page 1252) in the font.
-    host::Size TextExtent(const Font& font, const std::string& text) override {
+    Size TextExtent(const Font& font, const std::string& text) override {
         return ui::TextExtent(&Text(), font, text);
     }
     const std::string& Title() const { return title_; }
@@ -129,7 +129,7 @@ class Application final : public AppServices {
     void ChooseMenuItem(MenuItem* item);
 
     // Painting.
-    void InvalidateRect(const host::Rect& r) override;
+    void InvalidateRect(const Rect& r) override;
     // Whether each change is kept as the rectangle it touched (the default). A host that
     // paints only now and then (the scripted game, for its screenshots) turns this off: then
     // any change marks the whole window, as one repaint of it costs less than following the
@@ -145,18 +145,18 @@ class Application final : public AppServices {
     // Repaints what changed into the frame and presents it.
     void Repaint();
     // Repaints what changed into the frame, presenting nothing; returns the areas painted.
-    std::vector<host::Rect> PaintChanged();
+    std::vector<Rect> PaintChanged();
     // Paints the whole window into the frame (no presenting).
     void PaintAll();
     // What changed, taken and no longer marked, for a host that paints it itself, a part at a
     // time, with PaintArea.
-    std::vector<host::Rect> TakeChanged();
+    std::vector<Rect> TakeChanged();
     // Paints this part of the window into the frame, whether it changed or not.
-    void PaintArea(const host::Rect& r) {
+    void PaintArea(const Rect& r) {
         if (mainForm_) PaintRect(r);
     }
     Framebuffer& Frame() { return frame_; }
-    host::Size FrameSize() const override { return {frame_.width, frame_.height}; }
+    Size FrameSize() const override { return {frame_.width, frame_.height}; }
     void WindowResized(int w, int h);
 
     // The form tells of every move of its focus; text input is on while an enabled control
@@ -175,8 +175,8 @@ class Application final : public AppServices {
     void Dispatch(const host::Event& event);
     // Whether this step leaves its changes for the next tick's repaint.
     bool HoldRepaint();
-    void PaintRect(const host::Rect& r);
-    host::Rect Bounds() const { return {0, 0, frame_.width, frame_.height}; }
+    void PaintRect(const Rect& r);
+    Rect Bounds() const { return {0, 0, frame_.width, frame_.height}; }
 
     host::Host& host_;
     TextRenderer& text_;

@@ -59,10 +59,10 @@ void Control::MoveTracked(Form& form, int left, int top, int width, int height) 
     const WinControl::Placement* p = parent_ ? &parent_->ChildPlacement() : nullptr;
     auto visible = [&] {
         if (!p) return VisibleRect();
-        const host::Rect r{p->x + left_, p->y + top_, width_, height_};
+        const Rect r{p->x + left_, p->y + top_, width_, height_};
         return p->clipped ? Intersect(r, p->clip) : r;
     };
-    const host::Rect before = visible();
+    const Rect before = visible();
     left_ = left;
     top_ = top;
     width_ = width;
@@ -70,7 +70,7 @@ void Control::MoveTracked(Form& form, int left, int top, int width, int height) 
     Replaced();
     // A sprite's step overlaps where it was: one rectangle for both, as repainting would
     // merge them anyway.
-    const host::Rect after = visible();
+    const Rect after = visible();
     if (Overlaps(before, after)) {
         form.App().InvalidateRect(Union(before, after));
     } else {
@@ -113,7 +113,7 @@ void Control::SetColor(Color c) {
     Invalidate();
 }
 
-host::Rect Control::ScreenRect() const {
+Rect Control::ScreenRect() const {
     if (const Form* form = AsForm()) return {0, 0, form->width_, form->height_};
     if (!parent_) return {left_, top_, width_, height_};
     const WinControl::Placement& p = parent_->ChildPlacement();
@@ -127,8 +127,8 @@ Form* Control::GetForm() const {
     return Owner() ? Owner()->AsForm() : nullptr;
 }
 
-host::Rect Control::VisibleRect() const {
-    host::Rect r = ScreenRect();
+Rect Control::VisibleRect() const {
+    Rect r = ScreenRect();
     // A control is clipped to its parents, so only their common area can change.
     if (parent_) {
         const WinControl::Placement& p = parent_->ChildPlacement();
@@ -171,7 +171,7 @@ const WinControl::Placement& WinControl::Place() const {
         placement_.rootForm = up.rootForm;
         placement_.x = up.x + left_;
         placement_.y = up.y + top_;
-        const host::Rect own{placement_.x, placement_.y, width_, height_};
+        const Rect own{placement_.x, placement_.y, width_, height_};
         placement_.clip = up.clipped ? Intersect(own, up.clip) : own;
         placement_.clipped = true;
     }
@@ -278,7 +278,7 @@ void WinControl::Paint(Canvas& canvas) { PaintFace(canvas); }
 namespace {
 
 // The parts of r outside cut.
-void Subtract(const host::Rect& r, const host::Rect& cut, std::vector<host::Rect>& out) {
+void Subtract(const Rect& r, const Rect& cut, std::vector<Rect>& out) {
     const int x0 = std::max(r.x, cut.x), x1 = std::min(r.x + r.w, cut.x + cut.w);
     const int y0 = std::max(r.y, cut.y), y1 = std::min(r.y + r.h, cut.y + cut.h);
     if (x0 >= x1 || y0 >= y1) {
@@ -294,29 +294,29 @@ void Subtract(const host::Rect& r, const host::Rect& cut, std::vector<host::Rect
 }  // namespace
 
 void WinControl::PaintTree(Canvas& canvas) {
-    const host::Rect clip = canvas.Clip();
+    const Rect clip = canvas.Clip();
     if (clip.Empty()) return;
     // A repaint is a few small rectangles and the game screen holds many controls: a child
     // outside the rectangle is passed over before anything is made for it.
     auto box = [&](const Control* c) {
-        return host::Rect{canvas.OriginX() + c->Left(), canvas.OriginY() + c->Top(), c->Width(),
-                          c->Height()};
+        return Rect{canvas.OriginX() + c->Left(), canvas.OriginY() + c->Top(), c->Width(),
+                    c->Height()};
     };
     // Every windowed control fills its whole box, and windowed children lie above the graphic
     // ones: this face and the graphic children only show around the windowed children. Left
     // out there, the game screen is filled once a repaint instead of three or four times.
-    std::vector<host::Rect>& open = paintOpen_;
-    std::vector<host::Rect>& rest = paintRest_;
+    std::vector<Rect>& open = paintOpen_;
+    std::vector<Rect>& rest = paintRest_;
     open.assign(1, clip);
     for (Control* c : children_) {
         if (!c->IsWindowed() || !c->Visible() || c->Width() <= 0 || c->Height() <= 0) continue;
-        const host::Rect b = box(c);
+        const Rect b = box(c);
         if (!Overlaps(b, clip)) continue;
         rest.clear();
-        for (const host::Rect& r : open) Subtract(r, b, rest);
+        for (const Rect& r : open) Subtract(r, b, rest);
         open.swap(rest);
     }
-    for (const host::Rect& r : open) {
+    for (const Rect& r : open) {
         Canvas part = canvas.Clipped(r);
         Paint(part);
         for (Control* c : children_) {

@@ -63,7 +63,7 @@ class Control : public Component {
     MouseEvent OnMouseDown;
 
     // Position of the top-left corner in window coordinates.
-    host::Rect ScreenRect() const;
+    Rect ScreenRect() const;
     Form* GetForm() const;
     // Marks the control's area for repainting.
     void Invalidate() const;
@@ -92,7 +92,7 @@ class Control : public Component {
   protected:
     void InheritFont();
     // The window area the control covers, clipped to its parents.
-    host::Rect VisibleRect() const;
+    Rect VisibleRect() const;
     // This control or a parent moved, or the client area did: placements worked out for the
     // children are stale.
     virtual void Replaced() {}
@@ -181,7 +181,7 @@ class WinControl : public Control {
     // control or a parent moves, as painting and invalidating ask for it at every move.
     struct Placement {
         int x = 0, y = 0;
-        host::Rect clip;
+        Rect clip;
         bool clipped = false;
         Form* rootForm = nullptr;  // the top of the parent chain, when that is a form
     };
@@ -206,7 +206,7 @@ class WinControl : public Control {
     mutable bool placed_ = false;
     // What PaintTree leaves open around the windowed children, kept between repaints so that
     // a repaint allocates nothing.
-    std::vector<host::Rect> paintOpen_, paintRest_;
+    std::vector<Rect> paintOpen_, paintRest_;
 };
 
 }  // namespace ui

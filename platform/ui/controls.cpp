@@ -77,7 +77,7 @@ void Label::AdjustSize() {
     if (!autoSize_ || State().loading) return;
     Form* form = GetForm();
     if (!form) return;
-    host::Size s = form->App().TextExtent(font_, caption_.empty() ? std::string(" ") : caption_);
+    Size s = form->App().TextExtent(font_, caption_.empty() ? std::string(" ") : caption_);
     SetBounds(left_, top_, caption_.empty() ? 0 : s.w, s.h);
 }
 
@@ -115,7 +115,7 @@ void Panel::PaintFace(Canvas& canvas) {
                      bevelInner_ == BevelCut::Raised, bevelWidth_);
     }
     if (!caption_.empty()) {
-        host::Size s = canvas.TextExtent(font_, caption_);
+        Size s = canvas.TextExtent(font_, caption_);
         canvas.TextOut(font_, (width_ - s.w) / 2, (height_ - s.h) / 2, caption_, font_.color);
     }
 }
@@ -193,7 +193,7 @@ void Button::PaintFace(Canvas& c) {
         c.HLine(o + 1, h - o - 2, w - 2 * o - 2, clBtnShadow);
         c.VLine(w - o - 2, o + 1, h - 2 * o - 2, clBtnShadow);
     }
-    host::Size s = c.TextExtent(font_, caption_);
+    Size s = c.TextExtent(font_, caption_);
     int shiftPx = pressed_ ? 1 : 0;
     int tx = (w - s.w) / 2 + shiftPx, ty = (h - s.h) / 2 + shiftPx;
     if (enabled_) {
@@ -395,7 +395,7 @@ void Edit::PaintFace(Canvas& c) {
     c.FillRect(0, 0, w, h, enabled_ ? color_ : clBtnFace);
     c.SunkenFrame(0, 0, w, h);
     Canvas inner = c.Sub(2, 2, w - 4, h - 4);
-    host::Size lineSize = c.TextExtent(font_, "Ag");
+    Size lineSize = c.TextExtent(font_, "Ag");
     int ty = (h - 4 - lineSize.h) / 2;
     int tx = 1 - scroll_;
     bool focused = Focused();

@@ -9,10 +9,10 @@ namespace {
 constexpr std::size_t kMaxRects = 48;
 }  // namespace
 
-void DirtyRegion::Add(const host::Rect& r, const host::Rect& bounds) {
-    const host::Rect c = Intersect(r, bounds);
+void DirtyRegion::Add(const Rect& r, const Rect& bounds) {
+    const Rect c = Intersect(r, bounds);
     if (c.Empty()) return;
-    for (host::Rect& d : rects_) {
+    for (Rect& d : rects_) {
         if (Overlaps(d, c)) {
             d = Union(d, c);
             return;
@@ -20,19 +20,19 @@ void DirtyRegion::Add(const host::Rect& r, const host::Rect& bounds) {
     }
     rects_.push_back(c);
     if (rects_.size() > kMaxRects) {
-        host::Rect all = rects_.front();
-        for (const host::Rect& d : rects_) all = Union(all, d);
+        Rect all = rects_.front();
+        for (const Rect& d : rects_) all = Union(all, d);
         rects_.assign(1, all);
     }
 }
 
-void DirtyRegion::SetAll(const host::Rect& bounds) {
+void DirtyRegion::SetAll(const Rect& bounds) {
     rects_.clear();
     if (!bounds.Empty()) rects_.push_back(bounds);
 }
 
-std::vector<host::Rect> DirtyRegion::Take() {
-    std::vector<host::Rect> out;
+std::vector<Rect> DirtyRegion::Take() {
+    std::vector<Rect> out;
     out.swap(rects_);
     return out;
 }

@@ -10,16 +10,16 @@ namespace ui {
 class DirtyRegion {
   public:
     // Adds r, clipped to bounds.
-    void Add(const host::Rect& r, const host::Rect& bounds);
+    void Add(const Rect& r, const Rect& bounds);
     // The whole of bounds (nothing when it is empty).
-    void SetAll(const host::Rect& bounds);
+    void SetAll(const Rect& bounds);
     void Clear() { rects_.clear(); }
     bool Empty() const { return rects_.empty(); }
     // The rectangles, leaving the region empty.
-    std::vector<host::Rect> Take();
+    std::vector<Rect> Take();
 
   private:
-    std::vector<host::Rect> rects_;
+    std::vector<Rect> rects_;
 };
 
 }  // namespace ui

@@ -28,7 +28,7 @@ void Form::SetWindowState(WindowState s) {
     if (s == windowState_) return;
     windowState_ = s;
     if (s == WindowState::Maximized && app_.Started()) {
-        host::Size size = app_.Host().Maximize();
+        Size size = app_.Host().Maximize();
         SetBounds(0, 0, size.w, size.h);
     }
 }

@@ -77,10 +77,10 @@ class FormReader final : public ReaderContext {
     }
     bool HasMethod(const std::string& name) override { return root_.FindMethod(name) != nullptr; }
 
-    std::shared_ptr<const host::Bitmap> LoadBitmap(const std::string& resourceName) override {
+    std::shared_ptr<const rtl::Bitmap> LoadBitmap(const std::string& resourceName) override {
         std::span<const std::uint8_t> bytes = rtl::FindResource(resourceName);
         if (bytes.empty()) throw rtl::EReadError("Resource " + resourceName + " not found");
-        return std::make_shared<const host::Bitmap>(root_.App().DecodePicture(bytes));
+        return std::make_shared<const rtl::Bitmap>(root_.App().DecodePicture(bytes));
     }
 
   private:

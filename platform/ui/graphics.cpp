@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/code_page.h"
 #include "platform/ui/property_values.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -85,22 +86,22 @@ void Framebuffer::Resize(int w, int h) {
     height = h;
 }
 
-Canvas::Canvas(Framebuffer& frame, TextRenderer* text, int originX, int originY, host::Rect clip)
+Canvas::Canvas(Framebuffer& frame, TextRenderer* text, int originX, int originY, Rect clip)
     : frame_(frame), text_(text), ox_(originX), oy_(originY) {
     clip_ = Intersect(clip, {0, 0, frame.width, frame.height});
 }
 
 Canvas Canvas::Sub(int left, int top, int width, int height) const {
-    host::Rect r{ox_ + left, oy_ + top, width, height};
+    Rect r{ox_ + left, oy_ + top, width, height};
     return Canvas(frame_, text_, ox_ + left, oy_ + top, Intersect(clip_, r));
 }
 
-Canvas Canvas::Clipped(const host::Rect& clip) const {
+Canvas Canvas::Clipped(const Rect& clip) const {
     return Canvas(frame_, text_, ox_, oy_, Intersect(clip_, clip));
 }
 
 void Canvas::FillRect(int x, int y, int w, int h, Color color) {
-    host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, w, h});
+    Rect r = Intersect(clip_, {ox_ + x, oy_ + y, w, h});
     if (r.Empty()) return;
     std::uint32_t rgb = ResolveColor(color);
     // A wide character is a pixel's 32 bits here, and the C library fills runs of them with
@@ -150,15 +151,15 @@ namespace {
 constexpr long long kMaxScaledPixels = 1 << 18;
 
 struct Scaled {
-    const host::Bitmap* bitmap = nullptr;
-    std::weak_ptr<const host::Bitmap> alive;  // a new picture may come at a freed one's address
+    const rtl::Bitmap* bitmap = nullptr;
+    std::weak_ptr<const rtl::Bitmap> alive;  // a new picture may come at a freed one's address
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
 };
 
 // The picture scaled to w x h (nearest neighbour, as DrawPicture stretches), or nullptr for a
 // box too large to keep.
-const std::uint32_t* ScaledPixels(const std::shared_ptr<const host::Bitmap>& bitmap, int w, int h) {
+const std::uint32_t* ScaledPixels(const std::shared_ptr<const rtl::Bitmap>& bitmap, int w, int h) {
     if (static_cast<long long>(w) * h > kMaxScaledPixels) return nullptr;
     thread_local std::array<Scaled, 8> kept;
     thread_local std::size_t next = 0;
@@ -167,7 +168,7 @@ const std::uint32_t* ScaledPixels(const std::shared_ptr<const host::Bitmap>& bit
             return s.pixels.data();
     }
     Scaled& s = kept[next++ % kept.size()];
-    const host::Bitmap& bmp = *bitmap;
+    const rtl::Bitmap& bmp = *bitmap;
     s = {bitmap.get(), bitmap, w, h, {}};
     s.pixels.resize(static_cast<std::size_t>(w) * h);
     thread_local std::vector<int> cols;
@@ -221,11 +222,11 @@ void TransparentRow(const std::uint32_t* src, std::uint32_t* dst, int n, std::ui
 void Canvas::DrawPicture(const Picture& picture, int x, int y, int w, int h, bool stretch,
                          bool transparent) {
     if (!picture.bitmap || w <= 0 || h <= 0) return;
-    const host::Bitmap& bmp = *picture.bitmap;
+    const rtl::Bitmap& bmp = *picture.bitmap;
     if (bmp.width <= 0 || bmp.height <= 0) return;
     int dw = stretch ? w : std::min(w, bmp.width);
     int dh = stretch ? h : std::min(h, bmp.height);
-    host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, dw, dh});
+    Rect r = Intersect(clip_, {ox_ + x, oy_ + y, dw, dh});
     if (r.Empty()) return;
     std::uint32_t key = picture.TransparentColor();
     auto row = [&](int yy) {
@@ -294,10 +295,10 @@ constexpr std::size_t kShortText = 256;
 // The shortest prefix of text whose width reaches `width` (the whole text when it is
 // narrower), found by doubling, so that the cost follows what is seen, not the text's length.
 std::size_t PrefixReaching(TextRenderer& renderer, const FontRequest& font,
-                           const std::string& cp1252, int width, host::Size& size) {
+                           const std::string& cp1252, int width, Size& size) {
     std::size_t n = std::min(cp1252.size(), kShortText);
     for (;;) {
-        size = renderer.Measure(font, Cp1252ToUtf8(cp1252.substr(0, n)));
+        size = renderer.Measure(font, rtl::Cp1252ToUtf8(cp1252.substr(0, n)));
         if (size.w >= width || n == cp1252.size()) return n;
         n = std::min(cp1252.size(), n * 2);
     }
@@ -314,15 +315,15 @@ void Canvas::TextOut(const Font& font, int x, int y, const std::string& text, Co
     try {
         std::size_t n = text.size();
         if (n > kShortText) {
-            host::Size size;
+            Size size;
             n = PrefixReaching(*text_, font.Request(), text, visible, size);
         }
         mask = text_->Render(font.Request(),
-                             Cp1252ToUtf8(n == text.size() ? text : text.substr(0, n)));
+                             rtl::Cp1252ToUtf8(n == text.size() ? text : text.substr(0, n)));
     } catch (const std::exception&) {
         return;
     }
-    host::Rect r = Intersect(clip_, {ox_ + x, oy_ + y, mask.width, mask.height});
+    Rect r = Intersect(clip_, {ox_ + x, oy_ + y, mask.width, mask.height});
     if (r.Empty()) return;
     std::uint32_t rgb = ResolveColor(color);
     int cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
@@ -346,20 +347,21 @@ void Canvas::TextOut(const Font& font, int x, int y, const std::string& text, Co
         }
     }
     if (font.underline) {
-        host::Size s = TextExtent(font, text);
+        Size s = TextExtent(font, text);
         HLine(x, y + s.h - 2, s.w, color);
     }
 }
 
-host::Size Canvas::TextExtent(const Font& font, const std::string& text) {
+Size Canvas::TextExtent(const Font& font, const std::string& text) {
     return ui::TextExtent(text_, font, text);
 }
 
-host::Size TextExtent(TextRenderer* text, const Font& font, const std::string& cp1252) {
+Size TextExtent(TextRenderer* text, const Font& font, const std::string& cp1252) {
     if (!text) return {0, font.pixelHeight};
     try {
-        if (cp1252.size() <= kShortText) return text->Measure(font.Request(), Cp1252ToUtf8(cp1252));
-        host::Size size;
+        if (cp1252.size() <= kShortText)
+            return text->Measure(font.Request(), rtl::Cp1252ToUtf8(cp1252));
+        Size size;
         if (PrefixReaching(*text, font.Request(), cp1252, kMaxTextWidth, size) < cp1252.size())
             size.w = kMaxTextWidth;
         return size;

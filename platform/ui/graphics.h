@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/code_page.h"
+#include "platform/rtl/bitmap.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/reader/persistent.h"
 #include "platform/ui/text_renderer.h"
@@ -49,7 +49,7 @@ Font SystemFont();
 // came from ("form" for one given in the form description, else the template's name).
 class Picture {
   public:
-    std::shared_ptr<const host::Bitmap> bitmap;
+    std::shared_ptr<const rtl::Bitmap> bitmap;
     std::string source;
     bool Empty() const { return !bitmap; }
     int Width() const { return bitmap ? bitmap->width : 0; }
@@ -62,23 +62,23 @@ class Picture {
 // do not meet; Union is the smallest rectangle holding both.
 // Inline: every move of a sprite goes through them a few times. Edges in 64 bits: a window
 // or control as large as an int allows must not wrap around.
-inline host::Rect Intersect(const host::Rect& a, const host::Rect& b) {
+inline Rect Intersect(const Rect& a, const Rect& b) {
     long long x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     long long x1 = std::min(0LL + a.x + a.w, 0LL + b.x + b.w);
     long long y1 = std::min(0LL + a.y + a.h, 0LL + b.y + b.h);
     return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::max(0LL, x1 - x0)),
             static_cast<int>(std::max(0LL, y1 - y0))};
 }
-inline host::Rect Union(const host::Rect& a, const host::Rect& b) {
+inline Rect Union(const Rect& a, const Rect& b) {
     int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
     int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
     return {x0, y0, x1 - x0, y1 - y0};
 }
-inline bool Overlaps(const host::Rect& a, const host::Rect& b) {
+inline bool Overlaps(const Rect& a, const Rect& b) {
     return a.x < 0LL + b.x + b.w && b.x < 0LL + a.x + a.w && a.y < 0LL + b.y + b.h &&
            b.y < 0LL + a.y + a.h;
 }
-inline bool Contains(const host::Rect& r, int x, int y) {
+inline bool Contains(const Rect& r, int x, int y) {
     return r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h;
 }
 
@@ -123,11 +123,11 @@ struct Framebuffer {
 // window coordinates).
 class Canvas {
   public:
-    Canvas(Framebuffer& frame, TextRenderer* text, int originX, int originY, host::Rect clip);
+    Canvas(Framebuffer& frame, TextRenderer* text, int originX, int originY, Rect clip);
     Canvas Sub(int left, int top, int width, int height) const;  // a child's canvas
     // The same origin, painting only inside clip (window coordinates) as well.
-    Canvas Clipped(const host::Rect& clip) const;
-    const host::Rect& Clip() const { return clip_; }
+    Canvas Clipped(const Rect& clip) const;
+    const Rect& Clip() const { return clip_; }
     int OriginX() const { return ox_; }
     int OriginY() const { return oy_; }
 
@@ -146,14 +146,14 @@ class Canvas {
     // Text in code page 1252, top-left at (x, y), clipped; text of any length is drawn only as
     // far as it shows, and text that cannot be drawn (no font) is left out rather than thrown.
     void TextOut(const Font& font, int x, int y, const std::string& text, Color color);
-    host::Size TextExtent(const Font& font, const std::string& text);
+    Size TextExtent(const Font& font, const std::string& text);
     TextRenderer* Text() const { return text_; }
 
   private:
     Framebuffer& frame_;
     TextRenderer* text_;
     int ox_, oy_;
-    host::Rect clip_;
+    Rect clip_;
 };
 
 // Text wider than this measures as this wide; no control is, and the bound keeps measuring
@@ -162,10 +162,6 @@ inline constexpr int kMaxTextWidth = 32767;
 
 // Width and line height of text (code page 1252) in the font, at most kMaxTextWidth wide;
 // without a renderer, or when the font cannot be had, no width.
-host::Size TextExtent(TextRenderer* text, const Font& font, const std::string& cp1252);
-
-// The code page conversions, by their old names here (platform/rtl/code_page.h).
-using rtl::Cp1252ToUtf8;
-using rtl::Utf8ToCp1252;
+Size TextExtent(TextRenderer* text, const Font& font, const std::string& cp1252);
 
 }  // namespace ui

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/bitmap.h"
 #include "platform/ui/geometry.h"
 
 namespace host {
@@ -68,18 +69,19 @@ class Host {
     virtual std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) = 0;
 
     // Creates and shows the window at the given outer size.
-    virtual void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) = 0;
+    virtual void ShowWindow(const std::string& title, const ui::Size& size,
+                            const rtl::Bitmap* icon) = 0;
     // Maximizes the window; returns its new outer size.
-    virtual Size Maximize() = 0;
+    virtual ui::Size Maximize() = 0;
     // The outer size the form gets from the window as it is now; nothing where the host
     // cannot tell.
-    virtual std::optional<Size> FormSizeOfWindow() { return std::nullopt; }
+    virtual std::optional<ui::Size> FormSizeOfWindow() { return std::nullopt; }
     // Whether frames are shown at all. Where they are not, the loop leaves painting to whoever
     // asks for the picture.
     virtual bool ShowsFrames() const = 0;
     // Shows the frame; only the rectangles in dirty have changed since the last one.
-    virtual void Present(std::span<const std::uint32_t> pixels, const Size& size,
-                         std::span<const Rect> dirty) = 0;
+    virtual void Present(std::span<const std::uint32_t> pixels, const ui::Size& size,
+                         std::span<const ui::Rect> dirty) = 0;
     virtual void SetCursor(CursorShape shape) = 0;
     // Text input (an on-screen keyboard, an input method) is on only while an edit box has
     // the focus.

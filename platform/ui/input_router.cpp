@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "platform/rtl/code_page.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu_bar.h"
 #include "platform/ui/message_boxes.h"
@@ -45,7 +46,7 @@ void InputRouter::MouseDown(const host::Event& raw) {
     if (menus_.MouseDown(e)) return;
     Control* target = form.ControlAtPoint(e.x, e.y - form.ClientTop());
     if (!target || (target->IsWindowed() && !target->Enabled())) return;
-    host::Rect r = target->ScreenRect();
+    Rect r = target->ScreenRect();
     int lx = e.x - r.x, ly = e.y - r.y;
     if (target->IsWindowed() && target != &form && target->FocusOnPress()) {
         auto* w = static_cast<WinControl*>(target);
@@ -85,7 +86,7 @@ void InputRouter::MouseUp(const host::Event& raw) {
     Control* target = captured_;
     if (!target || e.button != capturedButton_) return;
     captured_ = nullptr;
-    host::Rect r = target->ScreenRect();
+    Rect r = target->ScreenRect();
     bool inside = Contains(r, e.x, e.y) && target->Showing();
     app_.Guard([&] { target->MouseUp(e.button, e.x - r.x, e.y - r.y, inside); });
     // The second press of a double click is a double click, not a click, unless the control
@@ -144,7 +145,7 @@ void InputRouter::KeyUp(const host::Event& e) {
 void InputRouter::TextInput(const host::Event& e) {
     if (boxes_.Open() || menus_.MenuMode() || (e.shift & host::kAlt)) return;
     Form& form = *app_.MainForm();
-    app_.Guard([&] { form.RouteText(Utf8ToCp1252(e.text)); });
+    app_.Guard([&] { form.RouteText(rtl::Utf8ToCp1252(e.text)); });
 }
 
 void InputRouter::FocusChanged(WinControl* focused) {

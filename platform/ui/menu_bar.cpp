@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/ascii.h"
+#include "platform/rtl/code_page.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/menu.h"
@@ -22,8 +23,9 @@ bool IsAccessKey(const MenuItem& item, const host::Event& e) {
     if (!access) return false;
     // A character the menus' code page cannot hold is none of theirs (not the "?" it would
     // be stored as).
-    const std::string typed = Utf8ToCp1252(e.text);
-    if (typed.size() == 1 && Cp1252ToUtf8(typed) == e.text && rtl::AsciiUpper(typed[0]) == access)
+    const std::string typed = rtl::Utf8ToCp1252(e.text);
+    if (typed.size() == 1 && rtl::Cp1252ToUtf8(typed) == e.text &&
+        rtl::AsciiUpper(typed[0]) == access)
         return true;
     const bool letterOrDigit = (e.key >= 'A' && e.key <= 'Z') || (e.key >= '0' && e.key <= '9');
     return letterOrDigit && access == static_cast<char>(e.key);
@@ -238,7 +240,7 @@ bool MenuBar::KeyUp(const host::Event& e) {
     return MenuMode();
 }
 
-host::Rect MenuBar::BarItemRect(std::size_t index) {
+Rect MenuBar::BarItemRect(std::size_t index) {
     Font f = SystemFont();
     int x = 0;
     const auto& items = app_.MainForm()->Menu()->Items();
@@ -255,7 +257,7 @@ void MenuBar::PaintBar(Canvas& c) {
     c.FillRect(0, 0, app_.FrameSize().w, kMenuBarHeight, clBtnFace);
     const auto& items = app_.MainForm()->Menu()->Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        host::Rect r = BarItemRect(i);
+        Rect r = BarItemRect(i);
         bool open = items[i] == open_;
         if (open) c.Bevel(r.x, r.y, r.w, r.h, false);
         if (!open_ && static_cast<int>(i) == barHot_) c.Bevel(r.x, r.y, r.w, r.h, true);
@@ -270,9 +272,9 @@ void MenuBar::PaintBar(Canvas& c) {
     }
 }
 
-host::Rect MenuBar::PopupRect() {
+Rect MenuBar::PopupRect() {
     if (!open_) return {};
-    host::Rect item = BarItemRect(static_cast<std::size_t>(BarIndex(open_)));
+    Rect item = BarItemRect(static_cast<std::size_t>(BarIndex(open_)));
     Font f = SystemFont();
     int w = 100, h = 6;
     for (MenuItem* sub : open_->Items()) {
@@ -282,8 +284,8 @@ host::Rect MenuBar::PopupRect() {
     return {item.x, kMenuBarHeight - 1, w, h};
 }
 
-host::Rect MenuBar::PopupItemRect(std::size_t index) {
-    host::Rect p = PopupRect();
+Rect MenuBar::PopupItemRect(std::size_t index) {
+    Rect p = PopupRect();
     int y = p.y + 3;
     const auto& items = open_->Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -295,7 +297,7 @@ host::Rect MenuBar::PopupItemRect(std::size_t index) {
 }
 
 void MenuBar::PaintPopup(Canvas& c) {
-    host::Rect p = PopupRect();
+    Rect p = PopupRect();
     Font f = SystemFont();
     c.FillRect(p.x, p.y, p.w, p.h, clBtnFace);
     c.Bevel(p.x, p.y, p.w, p.h, true, 1);
@@ -303,7 +305,7 @@ void MenuBar::PaintPopup(Canvas& c) {
     c.VLine(p.x + p.w - 1, p.y, p.h, clBlack);
     const auto& items = open_->Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        host::Rect r = PopupItemRect(i);
+        Rect r = PopupItemRect(i);
         if (items[i]->IsSeparator()) {
             c.HLine(r.x + 1, r.y + 3, r.w - 2, clBtnShadow);
             c.HLine(r.x + 1, r.y + 4, r.w - 2, clBtnHighlight);

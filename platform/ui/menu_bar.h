@@ -56,9 +56,9 @@ class MenuBar {
     void PaintPopup(Canvas& c);
 
   private:
-    host::Rect BarItemRect(std::size_t index);
-    host::Rect PopupRect();
-    host::Rect PopupItemRect(std::size_t index);
+    Rect BarItemRect(std::size_t index);
+    Rect PopupRect();
+    Rect PopupItemRect(std::size_t index);
     int BarIndex(const MenuItem* barItem) const;
     MenuItem* BarItemForKey(const host::Event& e) const;
     void SelectBar(int index);

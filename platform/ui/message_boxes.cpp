@@ -58,12 +58,12 @@ void MessageBoxStack::KeyDown(const host::Event& e) {
         PressOk();
 }
 
-host::Rect MessageBoxStack::BoxRect(std::size_t index) {
+Rect MessageBoxStack::BoxRect(std::size_t index) {
     const MessageBoxState& b = boxes_[index];
-    const host::Size frame = app_.FrameSize();
+    const Size frame = app_.FrameSize();
     Font f = SystemFont();
     const std::vector<std::string> lines = LinesOf(b.text);
-    host::Size ts;
+    Size ts;
     for (const std::string& line : lines) ts.w = std::max(ts.w, app_.TextExtent(f, line).w);
     // More lines than the window has rows could not show anyway.
     const std::size_t shown =
@@ -78,8 +78,8 @@ host::Rect MessageBoxStack::BoxRect(std::size_t index) {
     return {(frame.w - w) / 2 + off, (frame.h - h) / 2 + off, w, h};
 }
 
-host::Rect MessageBoxStack::OkRect(std::size_t index) {
-    host::Rect r = BoxRect(index);
+Rect MessageBoxStack::OkRect(std::size_t index) {
+    Rect r = BoxRect(index);
     return {r.x + (r.w - kOkWidth) / 2, r.y + r.h - kOkHeight - 10, kOkWidth, kOkHeight};
 }
 
@@ -89,7 +89,7 @@ void MessageBoxStack::Paint(Canvas& c) {
     bold.bold = true;
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         const MessageBoxState& b = boxes_[i];
-        host::Rect r = BoxRect(i);
+        Rect r = BoxRect(i);
         c.FillRect(r.x, r.y, r.w, r.h, clBtnFace);
         c.FrameRect(r.x, r.y, r.w, r.h, clBlack);
         c.Bevel(r.x + 1, r.y + 1, r.w - 2, r.h - 2, true, 1);
@@ -116,7 +116,7 @@ void MessageBoxStack::Paint(Canvas& c) {
             }
             tx = r.x + 60;
         }
-        host::Rect ok = OkRect(i);
+        Rect ok = OkRect(i);
         Canvas text = c.Clipped({r.x, r.y, r.w - 3, ok.y - 4 - r.y});
         const int lineHeight = c.TextExtent(f, "X").h;
         int ly = ty + 10;
@@ -129,7 +129,7 @@ void MessageBoxStack::Paint(Canvas& c) {
         c.FillRect(ok.x, ok.y, ok.w, ok.h, clBtnFace);
         c.FrameRect(ok.x, ok.y, ok.w, ok.h, clBlack);
         c.Bevel(ok.x + 1, ok.y + 1, ok.w - 2, ok.h - 2, !(top && okDown_), 1);
-        host::Size s = c.TextExtent(f, "OK");
+        Size s = c.TextExtent(f, "OK");
         c.TextOut(f, ok.x + (ok.w - s.w) / 2, ok.y + (ok.h - s.h) / 2, "OK", clWindowText);
     }
 }

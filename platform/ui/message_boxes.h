@@ -38,10 +38,10 @@ class MessageBoxStack {
 
     void Paint(Canvas& c);
     // Where box `index` is drawn, in the middle of the frame.
-    host::Rect BoxRect(std::size_t index);
+    Rect BoxRect(std::size_t index);
 
   private:
-    host::Rect OkRect(std::size_t index);
+    Rect OkRect(std::size_t index);
 
     AppServices& app_;
     std::vector<MessageBoxState> boxes_;

@@ -5,12 +5,12 @@
 #include <functional>
 #include <span>
 
-#include "platform/ui/geometry.h"
+#include "platform/rtl/bitmap.h"
 
 namespace ui {
 
 // Decodes the bytes of a BMP file, keeping its bits per pixel. Throws rtl::Exception naming
 // the fault when the bytes are not a readable picture.
-using PictureDecoder = std::function<host::Bitmap(std::span<const std::uint8_t>)>;
+using PictureDecoder = std::function<rtl::Bitmap(std::span<const std::uint8_t>)>;
 
 }  // namespace ui

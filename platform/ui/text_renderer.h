@@ -30,7 +30,7 @@ class TextRenderer {
   public:
     virtual ~TextRenderer() = default;
     // Width and line height of text (UTF-8) in the font.
-    virtual host::Size Measure(const FontRequest& font, const std::string& utf8) = 0;
+    virtual Size Measure(const FontRequest& font, const std::string& utf8) = 0;
     virtual TextMask Render(const FontRequest& font, const std::string& utf8) = 0;
 };
 

@@ -315,7 +315,7 @@ TEST_P(RecordingRoundTrip, TheSimAndTheReplayEndOnTheRecordedState) {
     EXPECT_EQ(Table(root / "sim"), Table(root / "window"));
 
     InstantWindow real;
-    ReplayHost replay(real, Recording(recording), {1024, 768}, host::Size{1024, 768});
+    ReplayHost replay(real, Recording(recording), {1024, 768}, ui::Size{1024, 768});
     const std::string again = (root / "replayed.txt").string();
     Play(replay, root / "replay", again, &replay);
     EXPECT_EQ(ReadFile(again), recorded);
@@ -352,7 +352,7 @@ TEST(Replay, OfASessionThatQuitStandsStillThereAndThePlayerGoesOn) {
                    Key(Type::KeyUp, 18),
                    Key(Type::KeyDown, 13),
                    Key(Type::KeyUp, 13)};
-    ReplayHost replay(real, Recording(recording), {1024, 768}, host::Size{1024, 768});
+    ReplayHost replay(real, Recording(recording), {1024, 768}, ui::Size{1024, 768});
     bool quit = true;
     int lives = 0;
     real.closeAt = 60000;

@@ -369,7 +369,7 @@ TEST_F(Form1Test, EveryCaptionFitsItsControlWithTheStandInFonts) {
         auto* control = dynamic_cast<ui::Control*>(c);
         if (!control || control->Caption().empty() || !control->Parent()) continue;
         SCOPED_TRACE(c->Name() + " '" + control->Caption() + "'");
-        const host::Size text = app.TextExtent(control->GetFont(), control->Caption());
+        const ui::Size text = app.TextExtent(control->GetFont(), control->Caption());
         if (dynamic_cast<ui::Label*>(control)) {
             const ui::Control& parent = *control->Parent();
             EXPECT_GE(parent.Width() - (control->Left() + text.w), std::min(control->Left(), 8));
@@ -596,7 +596,7 @@ TEST(Form1Pictures, ThePlainReaderGivesWhatSdlDecodes) {
                              "Image3", "Cloud", "Island", "Wave", "Icon"}) {
         const std::span<const std::uint8_t> bytes = rtl::FindResource(std::string(name) + ".bmp");
         ASSERT_FALSE(bytes.empty()) << name;
-        const host::Bitmap sdl = host::DecodeBmp(bytes), plain = rtl::ReadBmp(bytes);
+        const rtl::Bitmap sdl = host::DecodeBmp(bytes), plain = rtl::ReadBmp(bytes);
         EXPECT_EQ(plain.width, sdl.width) << name;
         EXPECT_EQ(plain.height, sdl.height) << name;
         EXPECT_EQ(plain.bitsPerPixel, sdl.bitsPerPixel) << name;

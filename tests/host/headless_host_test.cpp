@@ -44,7 +44,7 @@ TEST(HeadlessHost, WaitEventHandsOutPostedEventsInOrderAndNeverWaits) {
 
 TEST(HeadlessHost, WindowTakesTheConfiguredScreenWhenMaximized) {
     HeadlessHost byDefault;
-    const host::Size screen = byDefault.Maximize();
+    const ui::Size screen = byDefault.Maximize();
     EXPECT_EQ(screen.w, 1024);
     EXPECT_EQ(screen.h, 768);
 
@@ -54,7 +54,7 @@ TEST(HeadlessHost, WindowTakesTheConfiguredScreenWhenMaximized) {
     EXPECT_TRUE(host.WindowShown());
     EXPECT_EQ(host.Title(), "Vostrel");
     EXPECT_EQ(host.WindowSize().w, 800);
-    const host::Size max = host.Maximize();
+    const ui::Size max = host.Maximize();
     EXPECT_EQ(max.w, 1280);
     EXPECT_EQ(max.h, 1024);
     EXPECT_EQ(host.WindowSize().h, 1024);
@@ -63,7 +63,7 @@ TEST(HeadlessHost, WindowTakesTheConfiguredScreenWhenMaximized) {
 TEST(HeadlessHost, RecordsFramesCursorAndTextInput) {
     HeadlessHost host;
     const std::vector<std::uint32_t> frame(4, 0);
-    const host::Rect dirty[] = {{0, 0, 2, 2}};
+    const ui::Rect dirty[] = {{0, 0, 2, 2}};
     host.Present(frame, {2, 2}, dirty);
     host.Present(frame, {2, 2}, {});
     EXPECT_EQ(host.FramesPresented(), 2u);

@@ -132,7 +132,7 @@ std::vector<TextCase> TextCases() {
 TEST(TtfTextRenderer, MeasureMatchesRender) {
     TtfTextRenderer text;
     for (const TextCase& c : TextCases()) {
-        const host::Size size = text.Measure(c.font, c.text);
+        const ui::Size size = text.Measure(c.font, c.text);
         const ui::TextMask mask = text.Render(c.font, c.text);
         EXPECT_EQ(size.w, mask.width) << c.font.family << " " << c.text;
         EXPECT_EQ(size.h, mask.height) << c.font.family << " " << c.text;

@@ -6,9 +6,9 @@
 namespace {
 
 struct RestoreCase {
-    host::Size area;
+    ui::Size area;
     int scale;
-    host::Size restored;
+    ui::Size restored;
 };
 
 TEST(WholeScale, RestoredWindowHoldsTheLeastFormAtTheLargestScaleTheAreaHolds) {
@@ -25,7 +25,7 @@ TEST(WholeScale, RestoredWindowHoldsTheLeastFormAtTheLargestScaleTheAreaHolds) {
         {{640, 480}, 1, {640, 480}},
     };
     for (const RestoreCase& c : cases) {
-        const host::Size got = host::RestoredWindowIn(c.area, c.scale);
+        const ui::Size got = host::RestoredWindowIn(c.area, c.scale);
         EXPECT_EQ(got.w, c.restored.w) << c.area.w << "x" << c.area.h << " at " << c.scale;
         EXPECT_EQ(got.h, c.restored.h) << c.area.w << "x" << c.area.h << " at " << c.scale;
     }
@@ -33,7 +33,7 @@ TEST(WholeScale, RestoredWindowHoldsTheLeastFormAtTheLargestScaleTheAreaHolds) {
 
 TEST(WholeScale, FormScaledDownIntoASmallWindowKeepsTheWholeGameAndTheWindowsShape) {
     struct Case {
-        host::Size window, form;
+        ui::Size window, form;
     } cases[] = {
         {{1024, 560}, {1097, 600}},                             // a netbook with a 40-pixel panel
         {{800, 574}, {836, 600}},                               // icewm's taskbar at 800 x 600
@@ -41,7 +41,7 @@ TEST(WholeScale, FormScaledDownIntoASmallWindowKeepsTheWholeGameAndTheWindowsSha
         {{1, 1}, {800, 800}},                                   // square: the shape kept
     };
     for (const Case& c : cases) {
-        const host::Size got = host::FormScaledDownInto(c.window);
+        const ui::Size got = host::FormScaledDownInto(c.window);
         EXPECT_EQ(got.w, c.form.w) << c.window.w << "x" << c.window.h;
         EXPECT_EQ(got.h, c.form.h) << c.window.w << "x" << c.window.h;
         EXPECT_GE(got.w, host::kLeastForm.w);

@@ -10,7 +10,7 @@
 namespace {
 
 ui::Picture Solid(int w, int h, std::uint32_t rgb) {
-    auto bmp = std::make_shared<host::Bitmap>();
+    auto bmp = std::make_shared<rtl::Bitmap>();
     bmp->width = w;
     bmp->height = h;
     bmp->pixels.assign(static_cast<std::size_t>(w * h), rgb);

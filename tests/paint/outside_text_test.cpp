@@ -68,7 +68,7 @@ TEST(OutsideText, ANulByteDoesNotEndTheText) {
 // A renderer that fails, as one without any font would.
 class FailingText : public ui::TextRenderer {
   public:
-    host::Size Measure(const ui::FontRequest&, const std::string&) override {
+    ui::Size Measure(const ui::FontRequest&, const std::string&) override {
         throw rtl::Exception("No font found for \"Arial\"");
     }
     ui::TextMask Render(const ui::FontRequest&, const std::string&) override {

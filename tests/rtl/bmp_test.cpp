@@ -11,7 +11,7 @@
 
 namespace {
 
-using host::Bitmap;
+using rtl::Bitmap;
 using rtltest::BmpFile;
 using rtltest::Indexed;
 using rtltest::Rgb;

@@ -99,8 +99,8 @@ TEST_F(Entry, ANameEntryEntersSavesAndCloses) {
 TEST_F(Entry, AClickOnSaveCompletesTheEntry) {
     GameOverWithScore("550");
     S().Type("Bo");
-    host::Rect save = F().Save->ScreenRect();
-    host::Rect screen = F().Panelspel->ScreenRect();
+    ui::Rect save = F().Save->ScreenRect();
+    ui::Rect screen = F().Panelspel->ScreenRect();
     S().Click(save.x - screen.x + 5, save.y - screen.y + 5);
     Json d = Dump();
     EXPECT_EQ(d["HighList"][6], "550    Bo");  // directly below the equal 550

@@ -202,7 +202,7 @@ class InputCommandTest : public ::testing::Test {
     json Dump() { return json::parse(session->Dump()); }
     // A window point of a game-screen point.
     std::string At(int gx, int gy) {
-        const host::Rect r = session->Form().Panelspel->ScreenRect();
+        const ui::Rect r = session->Form().Panelspel->ScreenRect();
         return std::to_string(r.x + gx) + " " + std::to_string(r.y + gy);
     }
 

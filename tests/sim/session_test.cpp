@@ -302,7 +302,7 @@ TEST_F(SessionTest, MenuCommandsOpenTheirMenuFirst) {
 
 TEST_F(SessionTest, MouseCommandsUseGameScreenCoordinatesInsideTheClientAreaOnly) {
     struct Case {
-        host::Size screen;
+        ui::Size screen;
         std::pair<int, int> point;
         bool starts;  // the press reaches New Game
     };

@@ -23,7 +23,7 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 }  // namespace
 
-Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
+rtl::Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
     // SDL does not report the depth it decoded from, so it comes from the header.
     const int bitsPerPixel = rtl::BmpBitsPerPixel(bytes);
 
@@ -34,7 +34,7 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
     SurfacePtr rgb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0));
     if (!rgb) Fail(SDL_GetError());
 
-    Bitmap bmp;
+    rtl::Bitmap bmp;
     bmp.width = rgb->w;
     bmp.height = rgb->h;
     bmp.bitsPerPixel = bitsPerPixel;

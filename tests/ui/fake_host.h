@@ -6,16 +6,17 @@
 #include <span>
 #include <vector>
 
+#include "platform/rtl/bitmap.h"
 #include "platform/ui/host.h"
 #include "platform/ui/text_renderer.h"
 
 class FixedText : public ui::TextRenderer {
   public:
-    host::Size Measure(const ui::FontRequest& font, const std::string& utf8) override {
+    ui::Size Measure(const ui::FontRequest& font, const std::string& utf8) override {
         return {static_cast<int>(utf8.size()) * 6, font.pixelHeight + 2};
     }
     ui::TextMask Render(const ui::FontRequest& font, const std::string& utf8) override {
-        host::Size s = Measure(font, utf8);
+        ui::Size s = Measure(font, utf8);
         return {s.w, s.h, std::vector<std::uint8_t>(static_cast<std::size_t>(s.w * s.h), 255)};
     }
 };
@@ -23,7 +24,7 @@ class FixedText : public ui::TextRenderer {
 class FakeHost : public host::Host {
   public:
     std::uint64_t now = 0;
-    host::Size screen{1024, 768};
+    ui::Size screen{1024, 768};
     host::CursorShape cursor = host::CursorShape::Arrow;
     int presents = 0;
     bool showsFrames = true;
@@ -38,11 +39,11 @@ class FakeHost : public host::Host {
         events.pop_front();
         return e;
     }
-    void ShowWindow(const std::string&, const host::Size&, const host::Bitmap*) override {}
-    host::Size Maximize() override { return screen; }
+    void ShowWindow(const std::string&, const ui::Size&, const rtl::Bitmap*) override {}
+    ui::Size Maximize() override { return screen; }
     bool ShowsFrames() const override { return showsFrames; }
-    void Present(std::span<const std::uint32_t>, const host::Size&,
-                 std::span<const host::Rect>) override {
+    void Present(std::span<const std::uint32_t>, const ui::Size&,
+                 std::span<const ui::Rect>) override {
         ++presents;
     }
     void SetCursor(host::CursorShape shape) override { cursor = shape; }
@@ -50,4 +51,4 @@ class FakeHost : public host::Host {
     void StopTextInput() override {}
 };
 
-inline host::Bitmap NoPicture(std::span<const std::uint8_t>) { return {}; }
+inline rtl::Bitmap NoPicture(std::span<const std::uint8_t>) { return {}; }

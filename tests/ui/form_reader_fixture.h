@@ -22,9 +22,9 @@ namespace reader_test {
 using Log = std::vector<std::string>;
 
 // Pictures are two bytes: their width and height.
-inline host::Bitmap TinyPicture(std::span<const std::uint8_t> bytes) {
+inline rtl::Bitmap TinyPicture(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != 2) throw rtl::Exception("Bitmap image is not valid");
-    host::Bitmap b;
+    rtl::Bitmap b;
     b.width = bytes[0];
     b.height = bytes[1];
     b.bitsPerPixel = 4;

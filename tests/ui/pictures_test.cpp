@@ -7,7 +7,7 @@
 namespace {
 
 ui::Picture Solid(int w, int h, std::uint32_t rgb, std::uint32_t bottomLeft) {
-    auto bmp = std::make_shared<host::Bitmap>();
+    auto bmp = std::make_shared<rtl::Bitmap>();
     bmp->width = w;
     bmp->height = h;
     bmp->pixels.assign(static_cast<std::size_t>(w * h), rgb);
@@ -62,7 +62,7 @@ TEST(Pictures, DrawingLeavesOutTheTransparentColourAndStretches) {
     s.sprite->SetTransparent(true);
     s.sprite->SetStretch(true);
     // 2x2 picture: red, with a white bottom-left pixel that is left out.
-    auto bmp = std::make_shared<host::Bitmap>();
+    auto bmp = std::make_shared<rtl::Bitmap>();
     bmp->width = 2;
     bmp->height = 2;
     bmp->pixels = {0xFF0000, 0xFF0000, 0xFFFFFF, 0xFF0000};
@@ -101,7 +101,7 @@ TEST(Pictures, StretchedPicturesAreKeptScaledAndDrawnTheSame) {
     EXPECT_EQ(px(110, 55), 0x00FF00u);
 
     // One column, red over white: squeezed to one row it is all red, and red is drawn.
-    auto tall = std::make_shared<host::Bitmap>();
+    auto tall = std::make_shared<rtl::Bitmap>();
     tall->width = 1;
     tall->height = 2;
     tall->pixels = {0xFF0000, 0xFFFFFF};
@@ -115,7 +115,7 @@ TEST(Pictures, StretchedPicturesAreKeptScaledAndDrawnTheSame) {
     EXPECT_EQ(px(103, 50), 0xFF0000u);
 
     // 2 x 2 quadrants over 600 x 500, more than is kept: each quadrant where the stretch puts it.
-    auto quads = std::make_shared<host::Bitmap>();
+    auto quads = std::make_shared<rtl::Bitmap>();
     quads->width = 2;
     quads->height = 2;
     quads->pixels = {0x111111, 0x222222, 0xFFFFFF, 0x444444};

@@ -59,7 +59,7 @@ CanvasTextRenderer::Entry& CanvasTextRenderer::Find(const ui::FontRequest& font,
     return cache_.emplace(std::move(key), std::move(entry)).first->second;
 }
 
-Size CanvasTextRenderer::Measure(const ui::FontRequest& font, const std::string& utf8) {
+ui::Size CanvasTextRenderer::Measure(const ui::FontRequest& font, const std::string& utf8) {
     return Find(font, utf8).size;
 }
 

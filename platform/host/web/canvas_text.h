@@ -16,13 +16,13 @@ std::string CssFont(const ui::FontRequest& font);
 class CanvasTextRenderer : public ui::TextRenderer {
   public:
     // The width of the text's advances (0 for "") and the face's line height.
-    Size Measure(const ui::FontRequest& font, const std::string& utf8) override;
+    ui::Size Measure(const ui::FontRequest& font, const std::string& utf8) override;
     // White text on nothing, the baseline at the face's ascent; Measure's size.
     ui::TextMask Render(const ui::FontRequest& font, const std::string& utf8) override;
 
   private:
     struct Entry {
-        Size size;
+        ui::Size size;
         bool rendered = false;
         ui::TextMask mask;
     };

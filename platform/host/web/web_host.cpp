@@ -30,10 +30,10 @@ WebHost::WebHost()
 
 WebHost::~WebHost() = default;
 
-void WebHost::ViewportChanged(const Size& viewport) {
+void WebHost::ViewportChanged(const ui::Size& viewport) {
     viewport_ = viewport;
     if (!maximized_) return;
-    const Size before = window_;
+    const ui::Size before = window_;
     Maximize();
     if (window_.w != before.w || window_.h != before.h) {
         Event e;
@@ -57,13 +57,13 @@ std::uint64_t WebHost::NowMs() { return NowUs() / 1000; }
 
 std::optional<Event> WebHost::WaitEvent(std::optional<std::uint64_t>) { return events_.Next(); }
 
-void WebHost::ShowWindow(const std::string& title, const Size& size, const Bitmap*) {
+void WebHost::ShowWindow(const std::string& title, const ui::Size& size, const rtl::Bitmap*) {
     PageSetTitle(title.c_str());
     shown_ = true;
     if (!maximized_) window_ = size;
 }
 
-Size WebHost::Maximize() {
+ui::Size WebHost::Maximize() {
     maximized_ = true;
     if (viewport_.w >= kLeastForm.w && viewport_.h >= kLeastForm.h) {
         const int whole = WholeScaleFor(viewport_);
@@ -81,15 +81,15 @@ Size WebHost::Maximize() {
     return window_;
 }
 
-void WebHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
-                      std::span<const Rect> dirty) {
+void WebHost::Present(std::span<const std::uint32_t> pixels, const ui::Size& size,
+                      std::span<const ui::Rect> dirty) {
     if (!shown_ || size.w <= 0 || size.h <= 0) return;
     const bool whole = presented_.w != size.w || presented_.h != size.h;
     if (whole) {
         PageSetCanvas(size.w, size.h, scale_);
         presented_ = size;
     }
-    auto put = [&](const Rect& d) {
+    auto put = [&](const ui::Rect& d) {
         const int x0 = std::max(d.x, 0), y0 = std::max(d.y, 0);
         const int x1 = std::min(d.x + d.w, size.w), y1 = std::min(d.y + d.h, size.h);
         if (x1 <= x0 || y1 <= y0) return;
@@ -114,7 +114,7 @@ void WebHost::Present(std::span<const std::uint32_t> pixels, const Size& size,
     if (whole) {
         put({0, 0, size.w, size.h});
     } else {
-        for (const Rect& d : dirty) put(d);
+        for (const ui::Rect& d : dirty) put(d);
     }
     if (traceFirstFrame_) {
         traceFirstFrame_ = false;

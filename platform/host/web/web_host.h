@@ -23,7 +23,7 @@ class WebHost : public Host {
     // Whether a posted event waits for RunOnce.
     bool HasEvents() const { return events_.Pending() > 0; }
     // The viewport changed to this size in CSS pixels: the window follows it once shown.
-    void ViewportChanged(const Size& viewport);
+    void ViewportChanged(const ui::Size& viewport);
 
     // Milliseconds since the host was made, from the page's high-resolution clock.
     std::uint64_t NowMs() override;
@@ -33,14 +33,15 @@ class WebHost : public Host {
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
 
     // Titles the page; the canvas takes the size until the window is maximized.
-    void ShowWindow(const std::string& title, const Size& size, const Bitmap* icon) override;
+    void ShowWindow(const std::string& title, const ui::Size& size,
+                    const rtl::Bitmap* icon) override;
     // The window becomes the viewport: the form gets the viewport divided by the whole scale,
     // or, in a viewport too small for the whole game, is scaled down to fit it.
-    Size Maximize() override;
+    ui::Size Maximize() override;
     bool ShowsFrames() const override { return true; }
     // Copies the dirty rectangles (everything after a size change) onto the canvas.
-    void Present(std::span<const std::uint32_t> pixels, const Size& size,
-                 std::span<const Rect> dirty) override;
+    void Present(std::span<const std::uint32_t> pixels, const ui::Size& size,
+                 std::span<const ui::Rect> dirty) override;
     void SetCursor(CursorShape shape) override;
     // Moves the keyboard focus to the page's text field (on) or back to the canvas (off).
     void StartTextInput() override;
@@ -51,10 +52,10 @@ class WebHost : public Host {
     PostedEvents events_;
     bool shown_ = false;
     bool maximized_ = false;
-    Size viewport_;
-    Size window_;       // in the form's pixels
-    Size presented_;    // the frame size the canvas last showed
-    double scale_ = 1;  // whole, or below 1 for a viewport smaller than the least form
+    ui::Size viewport_;
+    ui::Size window_;     // in the form's pixels
+    ui::Size presented_;  // the frame size the canvas last showed
+    double scale_ = 1;    // whole, or below 1 for a viewport smaller than the least form
     std::optional<CursorShape> cursor_;
     std::unique_ptr<std::uint32_t[]> rgba_;  // one rectangle at a time, in the canvas's byte order
     std::size_t rgbaSize_ = 0;

@@ -14,9 +14,6 @@
 namespace rtl {
 struct Bitmap;
 }
-namespace host {
-using Bitmap = rtl::Bitmap;
-}
 
 namespace ui {
 
@@ -54,7 +51,7 @@ class ReaderContext {
     virtual bool HasMethod(const std::string& name) { return false; }
     // The picture held in the program's resources under that name (e.g. "SubLeft.bmp"),
     // decoded. Throws when there is no such resource or it is not a readable picture.
-    virtual std::shared_ptr<const host::Bitmap> LoadBitmap(const std::string& resourceName) {
+    virtual std::shared_ptr<const rtl::Bitmap> LoadBitmap(const std::string& resourceName) {
         throw rtl::EReadError("No picture can be read here: " + resourceName);
     }
 };

@@ -36,7 +36,7 @@ class QuietHost : public FakeHost {
     QuietHost() { screen = {640, 480}; }
 };
 
-host::Bitmap SmallPicture(std::span<const std::uint8_t>) {
+rtl::Bitmap SmallPicture(std::span<const std::uint8_t>) {
     return {2, 3, 4, std::vector<std::uint32_t>(6, 0xFFFFFF)};
 }
 
