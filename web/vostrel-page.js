@@ -501,6 +501,16 @@
 
   // --- offline: the service worker keeps the folder once the game has shown ---
 
+  let workerRegistration = null;
+
+  // The worker that the page's news goes to: a newer build's, once one is on its way. The
+  // worker it takes over from is left alone: woken again, it would hold the newer one back
+  // (Chromium waits for it to fall idle, half a minute).
+  function newestWorker() {
+    if (!workerRegistration) return 'serviceWorker' in navigator ? navigator.serviceWorker.controller : null;
+    return workerRegistration.installing || workerRegistration.waiting || workerRegistration.active;
+  }
+
   function keepForOffline() {
     // Browsers offer service workers only to pages served securely or from this machine.
     if (!('serviceWorker' in navigator)) return;
@@ -511,9 +521,10 @@
         if (registration.active) registration.update().catch(() => {});
         return navigator.serviceWorker.ready;
       })
-      .then((registration) => {
+      .then((ready) => {
+        workerRegistration = ready;
         // The page this one replaced has gone: its build's files may go too.
-        registration.active.postMessage('started');
+        newestWorker().postMessage('started');
         state.offline = true;
       })
       .catch((e) => console.warn('vostrel: the game cannot be kept for offline play:', e));
@@ -521,7 +532,7 @@
 
   // A page that goes for good (not into the back-forward cache) no longer needs its build kept.
   window.addEventListener('pagehide', (e) => {
-    const worker = 'serviceWorker' in navigator && navigator.serviceWorker.controller;
+    const worker = newestWorker();
     if (worker && !e.persisted) worker.postMessage('closing');
   });
 
