@@ -154,6 +154,14 @@ try {
         const r = await navigator.serviceWorker.getRegistration();
         return [r.installing?.state, r.waiting?.state, r.active?.state];
       })));
+      // The page whose reload came as the new build was noticed is of either build (the old
+      // page's visit may have noticed it first), but of one only: its worklet is its page's.
+      const reloaded = await page.evaluate(async () => ({
+        newPage: document.querySelector('meta[name=build]') !== null,
+        newWorklet: (await (await fetch('vostrel-audio.js')).text()).includes("'vostrel-mix-2'"),
+      }));
+      check('the page reloaded as the new build came keeps to one build', reloaded.newPage === reloaded.newWorklet,
+        JSON.stringify(reloaded));
 
       // The old page, now under the new worker, still gets its own build's files.
       await old.bringToFront();
