@@ -47,7 +47,9 @@ std::int64_t Now() {
     return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
-timespec Spec(std::int64_t ns) { return {static_cast<time_t>(ns / 1000000000), ns % 1000000000}; }
+timespec TimespecOf(std::int64_t ns) {
+    return {static_cast<time_t>(ns / 1000000000), ns % 1000000000};
+}
 
 // Each pixel of a row of n frame pixels made S wide, as the game enlarges its rows.
 template <int S>
@@ -205,14 +207,14 @@ int main(int argc, char** argv) {
         if (lean) {
             // As the game waits: a poll's timeout may end a thousandth of it late.
             const std::int64_t left = std::max<std::int64_t>(0, due - Now());
-            const timespec timeout = Spec(left - left / 1001);
+            const timespec timeout = TimespecOf(left - left / 1001);
             pollfd p{xfd, POLLIN, 0};
             const int r = ppoll(&p, 1, &timeout, nullptr);
             readable = r > 0;
             if (r == 0 && Now() < due) continue;
         } else {
             itimerspec at{};
-            at.it_value = Spec(due);
+            at.it_value = TimespecOf(due);
             timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr);
             pollfd p[2] = {{xfd, POLLIN, 0}, {timer, POLLIN, 0}};
             ppoll(p, 2, nullptr, nullptr);
