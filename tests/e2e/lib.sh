@@ -45,6 +45,29 @@ wait_for_window() {  # the game's window as WID, a second after it shows
     xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }
 
+start_wm() {  # start_wm MANAGER [ARG...]: WM_PID, its own process group; false when it does not come up
+    local cmd
+    case $1 in
+      openbox | icewm) cmd=("$@") ;;
+      xfwm4) cmd=(xfwm4 "${@:2}") ;;
+      mutter) cmd=(mutter --x11 --replace --sm-disable "${@:2}") ;;
+      kwin) cmd=(kwin_x11 --replace "${@:2}") ;;
+      *) echo "start_wm: no manager $1"; return 1 ;;
+    esac
+    command -v "${cmd[0]}" >/dev/null || { echo "${cmd[0]} is not installed"; return 1; }
+    # A desktop's session bus: xfwm4 keeps its settings there, mutter and kwin their services.
+    setsid dbus-run-session -- "${cmd[@]}" >"$WORK/wm.log" 2>&1 &
+    WM_PID=$!
+    # Up once it announces itself on the root window (a loaded machine may take a while).
+    for _ in $(seq 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 1; return 0; }
+        kill -0 "$WM_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "$1 did not come up:"; tail -5 "$WORK/wm.log"
+    return 1
+}
+
 stop_all() {  # ends the game and the X server this script started; either may be started again
     [[ -n ${GAME_PID:-} ]] && kill "$GAME_PID" 2>/dev/null || true
     [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null || true

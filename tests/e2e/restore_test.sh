@@ -14,25 +14,6 @@ for wm in openbox xfwm4 icewm mutter kwin; do
     for screen in 1920x1080 2560x1440; do CASES+=("$wm $screen"); done
 done
 
-start_wm() {  # start_wm MANAGER: WM_PID, its own process group; false when it does not come up
-    local cmd
-    case $1 in
-      openbox) cmd=(openbox) ;;
-      xfwm4) cmd=(dbus-run-session xfwm4) ;;
-      icewm) cmd=(icewm) ;;
-      mutter) cmd=(dbus-run-session mutter --x11 --replace --sm-disable) ;;
-      kwin) cmd=(dbus-run-session kwin_x11 --replace) ;;
-    esac
-    setsid "${cmd[@]}" >"$WORK/wm.log" 2>&1 &
-    WM_PID=$!
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 1; return 0; }
-        kill -0 "$WM_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "$1 did not come up:"; tail -5 "$WORK/wm.log"
-    return 1
-}
 
 stop_case() {
     if [[ -n ${WM_PID:-} ]]; then kill -- "-$WM_PID" 2>/dev/null || true; fi

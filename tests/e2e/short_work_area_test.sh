@@ -27,12 +27,7 @@ run_case() {  # run_case MANAGER SCREEN PANEL
     FAILS=0
     start_x "$ROOT/$name" "$2"
     trap stop_case EXIT
-    setsid "$wm" >"$WORK/wm.log" 2>&1 &
-    WM_PID=$!
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
+    start_wm "$wm" || { echo "FAIL $name: $wm cannot run here"; return 1; }
     if ((panel)); then
         "$PANEL" "$panel" &
         PANEL_PID=$!

@@ -39,29 +39,13 @@ cat >"$REFUSING_RC" <<'EOF'
 </openbox_config>
 EOF
 
-start_wm() {  # start_wm MANAGER: WM_PID, its own process group; false when it does not come up
-    local cmd
+
+start_case_wm() {  # start_case_wm MANAGER: the case's manager, or none
     case $1 in
       none) return 0 ;;
-      openbox) cmd=(openbox) ;;
-      openbox-refusing) cmd=(openbox --config-file "$REFUSING_RC") ;;
-      xfwm4) cmd=(xfwm4) ;;
-      icewm) cmd=(icewm) ;;
-      mutter) cmd=(mutter --x11 --replace --sm-disable) ;;
-      kwin) cmd=(kwin_x11 --replace) ;;
+      openbox-refusing) start_wm openbox --config-file "$REFUSING_RC" ;;
+      *) start_wm "$1" ;;
     esac
-    command -v "${cmd[0]}" >/dev/null || { echo "${cmd[0]} is not installed"; return 1; }
-    # A desktop's session bus: xfwm4 keeps its settings there, mutter and kwin their services.
-    setsid dbus-run-session -- "${cmd[@]}" >"$WORK/wm.log" 2>&1 &
-    WM_PID=$!
-    # Up once it announces itself on the root window (a loaded machine may take a while).
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 1; return 0; }
-        kill -0 "$WM_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "$1 did not come up:"; tail -5 "$WORK/wm.log"
-    return 1
 }
 
 # start_wayland WORKDIR WIDTHxHEIGHT: mutter as a Wayland compositor on a virtual monitor, with
@@ -217,7 +201,7 @@ run_case() {  # run_case NAME MANAGER SCREEN MONITORS PANEL BY
     fi
     # The game opens on the monitor under the pointer: the left one.
     xdotool mousemove 100 100
-    if [[ $wm != mutter-wayland ]] && ! start_wm "$wm"; then
+    if [[ $wm != mutter-wayland ]] && ! start_case_wm "$wm"; then
         echo "FAIL $name: the window manager $wm cannot run in this environment"
         return 1
     fi
