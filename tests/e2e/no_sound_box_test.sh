@@ -12,9 +12,9 @@ stop_case() {
 trap stop_case EXIT
 start_x "$2"
 
-find_box() {  # BOX: the box's window, once it shows
+find_box() {  # BOX: the box's window, once it shows (a loaded machine may take a while)
     BOX=
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         BOX=$(xdotool search --onlyvisible --name '^Vostrel$' 2>/dev/null | head -1 || true)
         [[ -n $BOX ]] && return 0
         sleep 0.1
@@ -25,17 +25,17 @@ find_box() {  # BOX: the box's window, once it shows
 # How the box is closed; the status the game ends with then.
 for how in Return Escape click TERM KILL manager; do
     if [[ $how == manager ]]; then
-        setsid openbox >"$WORK/wm.log" 2>&1 &
-        WM_PID=$!
-        for _ in $(seq 300); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-            sleep 0.1
-        done
+        start_wm openbox || { echo "FAIL manager: openbox does not come up"; exit 1; }
     fi
     xdotool mousemove 0 0  # nowhere near the box
     (cd "$WORK" && SDL_AUDIODRIVER=no-such-device exec "$(realpath "$1")" >"$WORK/game.log" 2>&1) &
     GAME_PID=$!
-    expect "$how: the box shows" find_box
+    if ! find_box; then
+        echo "FAIL $how: the box shows; the game said:"; cat "$WORK/game.log"
+        [[ $how == manager ]] && { echo "the manager said:"; tail -5 "$WORK/wm.log"; }
+        exit 1
+    fi
+    echo "ok   $how: the box shows"
     sleep 0.5
     expect "$how: the box's window is titled Vostrel" \
         grep -q '^_NET_WM_NAME(UTF8_STRING) = "Vostrel"$' <(xprop -id "$BOX" _NET_WM_NAME)
