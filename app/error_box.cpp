@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/desktop/sdl_host.h"
 #include "platform/rtl/code_page.h"
 #include "platform/ui/app_services.h"
 #include "platform/ui/graphics.h"

@@ -19,7 +19,7 @@
 
 #include "platform/dsound/device.h"
 #include "platform/dsound/dsound.h"
-#include "platform/host/sdl_audio_output.h"
+#include "platform/host/desktop/sdl_audio_output.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The output seam, after the pattern of SDL's audio drivers: one small interface and three
-// ends. The SDL end (platform/host/sdl_audio_output.h) pulls from its own thread at the
+// ends. The SDL end (platform/host/desktop/sdl_audio_output.h) pulls from its own thread at the
 // loudspeaker's pace; the silent and the capturing ends have no clock and move only when
 // the host's clock tells the device to (Device::AdvanceMs).
 #include <cstddef>

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "game/Form1.h"
-#include "platform/host/headless_host.h"
-#include "platform/host/ttf_text_renderer.h"
+#include "platform/host/desktop/ttf_text_renderer.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/rtl/exception.h"
 #include "tests/support/bmp.h"
 

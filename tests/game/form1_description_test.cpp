@@ -9,8 +9,8 @@
 
 #include "game/Form1.h"
 #include "platform/dsound/device.h"
-#include "platform/host/headless_host.h"
-#include "platform/host/ttf_text_renderer.h"
+#include "platform/host/desktop/ttf_text_renderer.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/rtl/bmp.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/resources.h"

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/host/sdl_keys.h"
+#include "platform/host/desktop/sdl_keys.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/headless_host.h"
-#include "platform/host/sdl_host.h"
-#include "platform/host/ttf_text_renderer.h"
+#include "platform/host/desktop/sdl_host.h"
+#include "platform/host/desktop/ttf_text_renderer.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/host/ttf_text_renderer.h"
+#include "platform/host/desktop/ttf_text_renderer.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/graphics.h"
 

@@ -1,4 +1,4 @@
-#include "platform/host/sdl_keys.h"
+#include "platform/host/desktop/sdl_keys.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "platform/host/sdl_audio_output.h"
+#include "platform/host/desktop/sdl_audio_output.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

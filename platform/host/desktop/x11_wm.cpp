@@ -1,4 +1,4 @@
-#include "platform/host/x11_wm.h"
+#include "platform/host/desktop/x11_wm.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host/x11_window_of.h"
+#include "platform/host/desktop/x11_window_of.h"
 
 namespace host {
 

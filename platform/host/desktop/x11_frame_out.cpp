@@ -1,10 +1,10 @@
-#include "platform/host/x11_frame_out.h"
+#include "platform/host/desktop/x11_frame_out.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "platform/host/x11_window_of.h"
+#include "platform/host/desktop/x11_window_of.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 #include <X11/Xutil.h>

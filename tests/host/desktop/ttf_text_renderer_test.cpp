@@ -1,4 +1,4 @@
-#include "platform/host/ttf_text_renderer.h"
+#include "platform/host/desktop/ttf_text_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/sdl_audio_output.h"
+#include "platform/host/desktop/sdl_audio_output.h"
 #include "tests/sound/sound_test_util.h"
 
 namespace {

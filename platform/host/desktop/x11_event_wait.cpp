@@ -1,11 +1,11 @@
-#include "platform/host/x11_event_wait.h"
+#include "platform/host/desktop/x11_event_wait.h"
 
 #include <poll.h>
 
 #include <cerrno>
 #include <ctime>
 
-#include "platform/host/x11_window_of.h"
+#include "platform/host/desktop/x11_window_of.h"
 
 namespace host {
 

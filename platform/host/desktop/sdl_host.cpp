@@ -1,4 +1,4 @@
-#include "platform/host/sdl_host.h"
+#include "platform/host/desktop/sdl_host.h"
 
 #include <SDL.h>
 #if defined(__linux__)
@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/sdl_keys.h"
+#include "platform/host/desktop/sdl_keys.h"
+#include "platform/host/desktop/x11_event_wait.h"
+#include "platform/host/desktop/x11_frame_out.h"
+#include "platform/host/desktop/x11_keys.h"
+#include "platform/host/desktop/x11_wm.h"
 #include "platform/host/whole_scale.h"
-#include "platform/host/x11_event_wait.h"
-#include "platform/host/x11_frame_out.h"
-#include "platform/host/x11_keys.h"
-#include "platform/host/x11_wm.h"
 #include "platform/rtl/exception.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "platform/host/x11_keys.h"
+#include "platform/host/desktop/x11_keys.h"
 
 #include <SDL_syswm.h>
 
