@@ -23,7 +23,7 @@
 #include "platform/host/desktop/sdl_audio_output.h"
 #include "platform/host/desktop/sdl_host.h"
 #include "platform/host/desktop/ttf_text_renderer.h"
-#include "platform/host/desktop/x11_wm.h"
+#include "platform/host/desktop/x11/wm.h"
 #include "platform/host/whole_scale.h"
 #include "platform/rtl/bmp.h"
 #include "platform/rtl/exception.h"

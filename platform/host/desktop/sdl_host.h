@@ -4,18 +4,16 @@
 #include <memory>
 #include <vector>
 
+#include "platform/host/desktop/composed_frame.h"
+#include "platform/host/desktop/event_wait.h"
+#include "platform/host/desktop/frame_out.h"
 #include "platform/ui/host.h"
 
 struct SDL_Window;
-struct SDL_Surface;
-struct SDL_Rect;
 struct SDL_Cursor;
 union SDL_Event;
 
 namespace host {
-
-class XEventWait;
-class XFrameOut;
 
 class SdlHost : public Host {
   public:
@@ -33,9 +31,8 @@ class SdlHost : public Host {
     // Milliseconds since the host was made.
     std::uint64_t NowMs() override;
     std::uint64_t NowUs() override;
-    // Sleeps until an event or the deadline: on X on the window's connection itself, else in
-    // SDL. Past the deadline it still hands out events already queued, one a call, before it
-    // returns nothing.
+    // Sleeps until an event or the deadline, as the window's parts wait. Past the deadline it still
+    // hands out events already queued, one a call, before it returns nothing.
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
 
     // Creates the window, or, called again, retitles and resizes the one there is. It shows
@@ -70,52 +67,36 @@ class SdlHost : public Host {
     void StopTextInput() override;
 
   private:
-    // SDL's own wait: for displays other than X, and while text is typed (an input method
-    // may talk to SDL on a connection of its own).
-    std::optional<Event> WaitSdlEvent(std::optional<std::uint64_t> deadlineMs);
     // What the form sees of an SDL event, if anything.
     std::optional<Event> Translate(const SDL_Event& e);
-    // SDL reads X and does its own upkeep (focus changes, the screen saver).
-    void Pump();
     // Puts the window on the screen, and makes it cover the work area where it was to open
     // maximized and the window manager did not do it.
     void MapWindow();
     void SetScale(int scale);
-    // Shows rects (frame pixels, within the window) of the frame: through SDL's window
-    // surface, or on X straight through the connection. drawn is the part of the frame the
-    // window holds.
-    void PresentOnSurface(SDL_Surface* surface, const std::uint32_t* pixels, const ui::Size& size,
-                          std::vector<SDL_Rect>& rects, bool whole);
-    void PresentOnX(const std::uint32_t* pixels, const ui::Size& size, const ui::Size& drawn,
-                    const std::vector<SDL_Rect>& rects, bool whole);
-    // A frame not laid out for the window, made into the window's pixels (composed_) first.
-    void PresentComposed(SDL_Surface* surface, const std::uint32_t* pixels, const ui::Size& size,
-                         const ui::Size& shown, const std::vector<SDL_Rect>& rects, bool whole);
-    // The part of the window that frame pixels r reach, scaled down to drawn (through the
-    // taps) into `to` (rows of stride); returns that part, relative to `to`.
-    ui::Rect ScaleDown(const std::uint32_t* pixels, const ui::Size& size, const SDL_Rect& r,
-                       std::uint32_t* to, int stride, const ui::Size& drawn);
+    // A frame not laid out for the window, made into the window's pixels first.
+    void PresentComposed(const std::uint32_t* pixels, const ui::Size& size, const ui::Size& shown,
+                         std::span<const ui::Rect> dirty, bool whole);
+    // Keeps the parts of the dirty rectangles within `within` (frame pixels) in rects_: all of
+    // it when whole.
+    void ClipDirty(std::span<const ui::Rect> dirty, const ui::Size& within, bool whole);
     // One more frame shown, and the first one traced where asked.
     void CountFrame();
     // The form's size for a window of this size (in window pixels).
     ui::Size FormSizeFor(const ui::Size& window) const;
 
     std::chrono::steady_clock::time_point start_;
-    std::unique_ptr<XEventWait> x_;      // the window's X connection, once it is shown on X
-    std::unique_ptr<XFrameOut> xout_;    // frames drawn on X without SDL's window surface
-    std::vector<std::uint32_t> scaled_;  // the enlarged frame, for xout_
-    ui::Size scaledSize_;
-    // What a Present sends, kept for the next: in frame and in window pixels.
-    std::vector<SDL_Rect> rects_;
-    std::vector<ui::Rect> windowRects_;
+    // How the loop waits and frames reach the screen: SDL's wait until the window is shown,
+    // then what suits the window.
+    std::unique_ptr<EventWait> wait_;
+    std::unique_ptr<FrameOut> frameOut_;
+    bool onX_ = false;
+    std::vector<ui::Rect> rects_;  // what a Present shows, in frame pixels, kept for the next
     bool textInput_ = false;
-    std::uint64_t pumpedUs_ = 0;
     SDL_Window* window_ = nullptr;
     bool mapPending_ = false;             // created, not yet shown on the screen
     ui::Size shownSize_;                  // the size it was created at, in frame pixels
     std::optional<ui::Rect> maximizeTo_;  // the work area it is to open maximized over
-    SDL_Surface* surface_ = nullptr;      // the window's, as of the last Present
-    ui::Size surfaceSize_;                // the window's pixels, as of the last Present
+    ui::Size windowSize_;                 // the window's pixels, as of the last Present
     bool wholeFrame_ = true;              // the next Present copies everything
     // What the X key press just before the next event types, for that event if it is the
     // key down SDL made of it.
@@ -133,23 +114,9 @@ class SdlHost : public Host {
     bool shortArea_ = false;  // the work area is smaller than the least form
     ui::Size handed_;         // the size the form was last given
     ui::Size frameSize_;      // the size of the last frame shown
-    // How the last frame was shown when it was composed: its top-left corner in the window
-    // and window pixels per frame pixel; mouse points are mapped back through them.
+    // The last frame shown composed, whose points mouse points are mapped back through.
     bool composedShown_ = false;
-    int composedX_ = 0, composedY_ = 0;
-    double composedFx_ = 1, composedFy_ = 1;
-    std::vector<std::uint32_t> composed_;  // the window's pixels
-    ui::Size composedSize_;
-    // For a frame scaled down: for each window column (row), the frame columns (rows) it
-    // averages and their weights.
-    struct Taps {
-        // n frame pixels shown as m window pixels.
-        void For(int n, int m);
-        std::vector<int> first, count, at;
-        std::vector<float> weight;
-    };
-    Taps tapsX_, tapsY_;
-    ui::Size tapsFrom_, tapsTo_;
+    ComposedFrame composed_;
 };
 
 }  // namespace host

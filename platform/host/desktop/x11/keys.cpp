@@ -1,15 +1,13 @@
-#include "platform/host/desktop/x11_keys.h"
+#include "platform/host/desktop/x11/keys.h"
 
 #include <SDL_syswm.h>
-
-#include "platform/rtl/code_page.h"
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 #include <X11/Xutil.h>
-#endif
+
+#include "platform/host/desktop/x11/window_of.h"
+#include "platform/rtl/code_page.h"
 
 namespace host {
 
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 void WatchXKeyPresses() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && SDL_strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -31,13 +29,5 @@ std::optional<std::string> XKeyPressText(const SDL_Event& e) {
     if (sym >= 0x1000100 && sym <= 0x110FFFF) return rtl::CodePointToUtf8(sym - 0x1000000);
     return std::string();
 }
-
-#else
-
-void WatchXKeyPresses() {}
-
-std::optional<std::string> XKeyPressText(const SDL_Event&) { return std::nullopt; }
-
-#endif
 
 }  // namespace host

@@ -1,22 +1,17 @@
-#include "platform/host/desktop/x11_wm.h"
+#include "platform/host/desktop/x11/wm.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
-#include "platform/host/desktop/x11_window_of.h"
+#include "platform/host/desktop/x11/window_of.h"
 
 namespace host {
 
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 namespace {
 
 // Up to `most` values of a 32-bit property of the root window; none when it is not there.
@@ -84,11 +79,8 @@ ui::Rect WorkAreaOf(Display* display) {
     return area.Empty() ? monitor : area;
 }
 
-}  // namespace
-#endif
-
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
-bool WindowManagerRunsOn(_XDisplay* display) {
+// Whether a window manager that follows the desktop's rules (EWMH) runs on this X display.
+bool WindowManagerRunsOn(Display* display) {
     // Such a manager announces itself on the root window.
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
@@ -102,22 +94,17 @@ bool WindowManagerRunsOn(_XDisplay* display) {
     if (data) XFree(data);
     return announced;
 }
-#endif
+
+}  // namespace
 
 bool CanBeMaximizedByWindowManager(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     const std::optional<XWindowOf> x = OnX(window);
     if (!x) return true;
     // SDL maximizes through _NET_WM_STATE, which only an EWMH manager answers.
     return WindowManagerRunsOn(x->display);
-#else
-    (void)window;
-    return true;
-#endif
 }
 
 std::optional<ui::Rect> WorkAreaOnX(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     if (window) {
         const std::optional<XWindowOf> x = OnX(window);
         if (!x) return std::nullopt;
@@ -130,14 +117,9 @@ std::optional<ui::Rect> WorkAreaOnX(SDL_Window* window) {
     const ui::Rect area = WorkAreaOf(display);
     XCloseDisplay(display);
     return area;
-#else
-    (void)window;
-    return std::nullopt;
-#endif
 }
 
 bool MaximizedOnX(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     const std::optional<XWindowOf> x = OnX(window);
     if (!x) return false;
     Display* display = x->display;
@@ -160,14 +142,9 @@ bool MaximizedOnX(SDL_Window* window) {
         }
     if (data) XFree(data);
     return v && h;
-#else
-    (void)window;
-    return false;
-#endif
 }
 
 bool MoveAndSizeOnX(SDL_Window* window, const ui::Rect& to) {
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     const std::optional<XWindowOf> x = to.w > 0 && to.h > 0 ? OnX(window) : std::nullopt;
     if (!x) return false;
     Display* display = x->display;
@@ -175,15 +152,9 @@ bool MoveAndSizeOnX(SDL_Window* window, const ui::Rect& to) {
                       static_cast<unsigned>(to.h));
     XSync(display, False);
     return true;
-#else
-    (void)window;
-    (void)to;
-    return false;
-#endif
 }
 
 bool SizeForManagerToPlaceOnX(SDL_Window* window, const ui::Size& size) {
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     const std::optional<XWindowOf> x = size.w > 0 && size.h > 0 ? OnX(window) : std::nullopt;
     if (!x) return false;
     Display* display = x->display;
@@ -200,14 +171,8 @@ bool SizeForManagerToPlaceOnX(SDL_Window* window, const ui::Size& size) {
     XResizeWindow(display, x->window, static_cast<unsigned>(size.w), static_cast<unsigned>(size.h));
     XSync(display, False);
     return true;
-#else
-    (void)window;
-    (void)size;
-    return false;
-#endif
 }
 
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
 namespace {
 
 // The time of the last key or button press on the window, as SDL keeps it in the window's
@@ -253,10 +218,8 @@ int LostDisplay(Display* display) {
 }
 
 }  // namespace
-#endif
 
 bool ActivateOnX(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     const std::optional<XWindowOf> x = OnX(window);
     if (!x) return false;
     Display* display = x->display;
@@ -277,19 +240,11 @@ bool ActivateOnX(SDL_Window* window) {
     }
     XFlush(display);
     return true;
-#else
-    (void)window;
-    return false;
-#endif
 }
 
 void OnLostXDisplay(void (*lost)(const char* what)) {
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
     lostDisplay = lost;
     XSetIOErrorHandler(LostDisplay);
-#else
-    (void)lost;
-#endif
 }
 
 }  // namespace host

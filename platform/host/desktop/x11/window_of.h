@@ -1,11 +1,14 @@
 #pragma once
-// The X connection and window under an SDL window; for the host's X helpers only.
+// The X connection and window under an SDL window; for the X parts only.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <optional>
 
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(VOSTREL_HAVE_X11)
+#if !defined(SDL_VIDEO_DRIVER_X11)
+#error "This SDL shows no windows on X: configure with -DVOSTREL_X11=OFF for a build without X"
+#endif
+
 namespace host {
 
 // The X connection and window under an SDL window, when it is an X window.
@@ -23,4 +26,3 @@ inline std::optional<XWindowOf> OnX(SDL_Window* window) {
 }
 
 }  // namespace host
-#endif

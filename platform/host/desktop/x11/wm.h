@@ -1,17 +1,13 @@
 #pragma once
 // What the window manager around a window on X does, asked of X directly where SDL does not tell.
+// In a build without X, each finds no X window (stand_ins.cpp).
 #include <optional>
 
 #include "platform/ui/geometry.h"
 
 struct SDL_Window;
-struct _XDisplay;
 
 namespace host {
-
-// Whether a window manager that follows the desktop's rules (EWMH) runs on this X display.
-// Only where the program is built with Xlib.
-bool WindowManagerRunsOn(_XDisplay* display);
 
 // False only when the window is on X and no window manager that takes maximize requests
 // (an EWMH one) runs there; true when it cannot tell.
