@@ -126,6 +126,14 @@ void ReplayHost::Attach(ui::Application& app) {
     });
 }
 
+std::optional<std::uint64_t> ReplayHost::WakeAt(std::optional<std::uint64_t> due) {
+    if (!shown_) return due;
+    if (released_) return due ? std::optional(*due + held_) : std::nullopt;
+    if (ended_) return std::nullopt;
+    const std::uint64_t at = start_ + Next().t;
+    return due ? std::min(at, *due) : at;
+}
+
 std::optional<ui::Size> RecordedScreen(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
@@ -180,6 +188,7 @@ std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> de
         // The end stands still until the player does something.
         for (;;) {
             std::optional<host::Event> e = real_.WaitEvent(std::nullopt);
+            if (!e && !hostWaits_) return std::nullopt;
             if (!e) continue;
             if (TakesOver(*e)) {
                 released_ = true;
@@ -206,6 +215,14 @@ std::optional<host::Event> ReplayHost::WaitEvent(std::optional<std::uint64_t> de
         std::optional<host::Event> e = real_.WaitEvent(std::max(until, real_.NowMs()));
         if (!e) break;
         if (PassesThrough(*e)) return e;
+    }
+    if (!hostWaits_) {
+        // Called before its time: the clock goes on to now, below every due tick.
+        const std::uint64_t now = real_.NowMs();
+        if (now < until) {
+            clock_ = std::max(clock_, now);
+            return std::nullopt;
+        }
     }
     clock_ = std::max(clock_, until);
     if (!inputFirst) return std::nullopt;

@@ -66,6 +66,18 @@ class ReplayHost : public host::Host {
     // end (the window's closing still ends the game).
     void Attach(ui::Application& app);
 
+    // For a host whose WaitEvent returns at once (the browser's, whose page drives the loop):
+    // the replay keeps to the real clock itself, handing an input over only once its time has
+    // come, and WakeAt says when the loop should run next.
+    void HostNeverWaits() { hostWaits_ = false; }
+    // When, on the real clock, the loop should run again, given the game's next due tick on
+    // its own clock: the next recorded input or that tick while the recording plays; nothing
+    // while the end stands still, as only the player's input wakes it.
+    std::optional<std::uint64_t> WakeAt(std::optional<std::uint64_t> due);
+    // The recording's end (or the recorded game's quit) has been reached, and the game still
+    // stands on it.
+    bool HoldsEnd() const { return ended_ && !released_; }
+
     // Recorded time while the recording plays and holds its end; then the real clock, less the
     // time the end was held, so that the game goes on from there without a jump.
     std::uint64_t NowMs() override;
@@ -112,6 +124,7 @@ class ReplayHost : public host::Host {
     ui::Application* app_ = nullptr;
     std::optional<Recording::Step> next_;
     bool ended_ = false;  // the recording's end, or the game's quit, has been reached
+    bool hostWaits_ = true;
     bool shown_ = false;
     bool released_ = false;    // the player has the game
     std::uint64_t held_ = 0;   // how long the end stood still, ms

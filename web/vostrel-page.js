@@ -177,6 +177,8 @@
       else screen.focus({ preventScroll: true });
     },
     showLine,
+    // Another part of the page (the recording control) has asked the game for something.
+    wake: () => wakeSoon(),
     // A message the game shows (a box over the form), for a screen reader.
     announce(text) {
       status.textContent = text;
@@ -383,7 +385,8 @@
   }
 
   function key(down, e) {
-    if (!running) return;
+    // Keys on the page's own controls (the recording's) are theirs.
+    if (!running || (e.target && e.target.closest && e.target.closest('#recording'))) return;
     if (down) gesture();
     const vk = sendKey(down, e.key || '', e.code || '', shiftOf(e));
     // Typing goes to the text field while the game takes text; every other key is the game's.

@@ -52,12 +52,16 @@ void Application::Start(Form& mainForm) {
 }
 
 void Application::Run() {
+    BeginLoop();
+    while (!terminated_) RunOnce();
+}
+
+void Application::BeginLoop() {
     Repaint();
     // The timers count from the first frame on the screen: the window's mapping is no tick's
     // delay. No tick has fired yet, and input is not read before the loop.
     startedAt_ = host_.NowMs();
     timers_.Start(startedAt_);
-    while (!terminated_) RunOnce();
 }
 
 void Application::Terminate() {

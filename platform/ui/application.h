@@ -61,8 +61,11 @@ class Application final : public AppServices {
     // at the current time.
     void Start(Form& mainForm);
     Form* MainForm() const override { return mainForm_; }
-    // Runs the message loop until Terminate: a repaint, then RunOnce after RunOnce.
+    // Runs the message loop until Terminate: BeginLoop, then RunOnce after RunOnce.
     void Run();
+    // The loop's start: the first frame, and the timers counted again from it. A loop driven
+    // from outside (the browser's page) calls it once, then RunOnce at each callback.
+    void BeginLoop();
     // One step of the loop: waits for the next event or the next due tick, delivers the event,
     // fires every tick due by the clock, and repaints what changed (on a host that shows
     // frames). Does nothing once terminated.

@@ -38,6 +38,12 @@ class WebHost : public Host {
     // The window becomes the viewport: the form gets the viewport divided by the whole scale,
     // or, in a viewport too small for the whole game, is scaled down to fit it.
     ui::Size Maximize() override;
+    // The form's size in the viewport as it is now (a replay's end hands the game over to it).
+    std::optional<ui::Size> FormSizeOfWindow() override {
+        return maximized_ ? std::optional(window_) : std::nullopt;
+    }
+    // The viewport in CSS pixels: the largest form the page could show at one to one.
+    ui::Size Viewport() const { return viewport_; }
     bool ShowsFrames() const override { return true; }
     // Copies the dirty rectangles (everything after a size change) onto the canvas.
     void Present(std::span<const std::uint32_t> pixels, const ui::Size& size,
