@@ -91,9 +91,13 @@ try {
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await open(page, server.url);
 
-  // Recorded with the control, stopped with it: a download, played by vostrel-sim to its end.
-  await page.click('#record');
+  // Recorded with the control (from the keyboard: its keys are its own, the game gets none),
+  // stopped with it: a download, played by vostrel-sim to its end.
+  await page.focus('#record');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Tab');
   check('Record turns into Stop', (await page.$eval('#record', (b) => b.textContent)) === 'Stop');
+  check('Tab moves on along the control', (await page.evaluate(() => document.activeElement.id)) === 'replay');
   await play(page);
   await page.click('#record');
   const recorded = await page.evaluate(() => window.vostrel.recording);
