@@ -23,7 +23,8 @@ Recorder::~Recorder() = default;
 void Recorder::Attach(TForm1& form) {
     form_ = &form;
     form.KitAudio1->Trace = [this](const char* op, int index) {
-        sounds_.push_back(nlohmann::ordered_json::array({op, index}));
+        if (!sounds_.empty()) sounds_ += ',';
+        sounds_ += sim::SoundJson(op, index);
     };
 }
 
@@ -78,9 +79,10 @@ void Recorder::End() {
         end = std::min(end, *next - 1 > started ? *next - 1 - started : 0);
     end = std::max(end, written_);
     WaitUntil(end);
-    Write("dump\n# end: " + sim::DumpLine(sim::DumpState(end, *form_, *app_, std::move(sounds_))) +
-          "\n");
-    sounds_ = nlohmann::ordered_json::array();
+    std::string lines = "dump\n# end: ";
+    sim::AppendDump(lines, end, *form_, *app_, sounds_);
+    Write(lines + "\n");
+    sounds_.clear();
     app_->SetInputObserver(nullptr);
     app_->SetSkipObserver(nullptr);
     form_->KitAudio1->Trace = nullptr;

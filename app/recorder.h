@@ -51,6 +51,6 @@ class Recorder {
     TForm1* form_ = nullptr;
     ui::Application* app_ = nullptr;
     std::uint64_t written_ = 0;  // the time the script has waited to
-    nlohmann::ordered_json sounds_ = nlohmann::ordered_json::array();  // since the last dump
+    std::string sounds_;         // since the last dump, as the dump lists them
     bool ended_ = false;
 };

@@ -56,7 +56,7 @@ struct Game {
     std::unique_ptr<Recorder> recorder;
     std::string recordingPath;
     // A replay's sounds since the start, for the dump of its end.
-    nlohmann::ordered_json sounds = nlohmann::ordered_json::array();
+    std::string sounds;
     bool replayEndTold = false;
     std::size_t boxesAnnounced = 0;
     // What the page asked for between two steps, done at the next.
@@ -82,7 +82,7 @@ void DropSession() {
     game->form.reset();
     game->app.reset();
     game->replay.reset();
-    game->sounds = nlohmann::ordered_json::array();
+    game->sounds.clear();
     game->replayEndTold = false;
     game->boxesAnnounced = 0;
     // What the player did meanwhile was for the game that went.
@@ -140,7 +140,8 @@ void StartSession(const std::string& record, std::optional<Recording> replay,
     if (game->recorder) game->recorder->Attach(*game->form);
     if (game->replay) {
         game->form->KitAudio1->Trace = [](const char* op, int index) {
-            game->sounds.push_back(nlohmann::ordered_json::array({op, index}));
+            if (!game->sounds.empty()) game->sounds += ',';
+            game->sounds += sim::SoundJson(op, index);
         };
         game->replay->Attach(*game->app);
     }
@@ -174,9 +175,10 @@ void TellReplayEnd() {
     game->replayEndTold = true;
     const std::uint64_t now = game->app->Now();
     const std::uint64_t t = now > game->app->StartedAt() ? now - game->app->StartedAt() : 0;
-    PageReplayed(
-        sim::DumpLine(sim::DumpState(t, *game->form, *game->app, std::move(game->sounds))).c_str());
-    game->sounds = nlohmann::ordered_json::array();
+    std::string dump;
+    sim::AppendDump(dump, t, *game->form, *game->app, game->sounds);
+    PageReplayed(dump.c_str());
+    game->sounds.clear();
     game->form->KitAudio1->Trace = nullptr;
 }
 
