@@ -151,11 +151,17 @@
       return [Math.max(1, window.innerWidth), Math.max(1, window.innerHeight - below)];
     },
     // A form of w x h shown s times enlarged; below 1 (a small window) smoothly scaled down.
+    // A form of another size than the viewport's (a replay's recorded one) is shown whole in its
+    // middle.
     setCanvas(w, h, s) {
+      const [vw, vh] = Module.page.viewport();
+      s = Math.min(s, vw / w, vh / h);
       screen.width = w;
       screen.height = h;
       screen.style.width = w * s + 'px';
       screen.style.height = h * s + 'px';
+      screen.style.left = Math.max(0, Math.floor((vw - w * s) / 2)) + 'px';
+      screen.style.top = Math.max(0, Math.floor((vh - h * s) / 2)) + 'px';
       screen.style.imageRendering = s >= 1 ? 'pixelated' : 'auto';
     },
     put(rgba, x, y, w, h) {

@@ -38,6 +38,7 @@
   }
 
   function say(text) {
+    delete note.dataset.ended;
     note.textContent = text;
     note.hidden = !text;
   }
@@ -101,6 +102,7 @@
     replayed(dump) {
       state.replayEnd = dump;
       say('The recording has ended: a key or a click plays on from here.');
+      note.dataset.ended = '1';
     },
     // A recording that cannot be read, or a file that cannot be recorded into.
     message(text, recordingFailed) {
@@ -179,6 +181,13 @@
     localStorage.removeItem(KEPT);
     update();
   });
+
+  // The player's first key or click after a replay's end takes the game over.
+  const takesOver = () => {
+    if (state.replayEnd && !note.hidden && note.dataset.ended) say('');
+  };
+  window.addEventListener('keydown', takesOver, true);
+  canvas.addEventListener('mousedown', takesOver, true);
 
   window.addEventListener('pagehide', () => {
     if (!recording) return;

@@ -46,12 +46,19 @@ const endOf = (text) => {
 // Game screen point X Y on the page's 1024 x 768 form.
 const at = (x, y) => [512 - 400 + x, 384 - 259 + y];
 
+// The page held up (a busy main thread) for several periods of every timer.
+const stall = (page, ms) => page.evaluate((ms) => {
+  for (const until = performance.now() + ms; performance.now() < until;) {}
+}, ms);
+
 async function play(page) {
+  await stall(page, 400);  // before the first tick
   await page.mouse.click(20, 10);  // the menu bar's Game
   await sleep(300);
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
   await sleep(400);
+  await stall(page, 700);  // in a game
   await page.keyboard.down('ArrowLeft');
   await sleep(250);
   await page.keyboard.up('ArrowLeft');
@@ -104,6 +111,7 @@ try {
   const lines = recorded ? recorded.text.split('\n') : [];
   check('the recording is named for its start', recorded && /^vostrel-\d{8}-\d{6}\.rec$/.test(recorded.name), recorded && recorded.name);
   check('it begins as the desktop\'s does', lines[0] === '# vostrel recording 1' && lines[1] === '#! args: --screen 1024x768', lines.slice(0, 2).join(' | '));
+  check('it says which late ticks the page skipped', /^skip Timer\w+ \d+ \d+$/m.test(recorded.text));
   check('it holds the keys and clicks played', ['keydown 37 ', 'keydown 32 32', 'mousedown 412 425 left', 'mousedown 612 185 left'].every((l) => recorded.text.includes(l)));
   let file = '';
   for (let i = 0; i < 50 && !file; i++) {
