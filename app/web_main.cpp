@@ -43,6 +43,9 @@ EM_JS(void, PageRecorded, (const char* path), {
 EM_JS(void, PageReplayed, (const char* dump), {
     if (Module.recording) Module.recording.replayed(UTF8ToString(dump));
 });
+EM_JS(void, PageSessionStarted, (int kind), {
+    if (Module.recording) Module.recording.started([ 'plain', 'recording', 'replay' ][kind]);
+});
 EM_JS(void, PageRecordingMessage, (const char* text, int recordingFailed), {
     if (Module.recording) Module.recording.message(UTF8ToString(text), !!recordingFailed);
 });
@@ -148,6 +151,7 @@ void StartSession(const std::string& record, std::optional<Recording> replay,
     StartForm1(*game->form);
     if (game->recorder) game->recorder->Begin(*game->app);
     game->app->BeginLoop();
+    PageSessionStarted(game->recorder ? 1 : game->replay ? 2 : 0);
 }
 
 // What the page asked for since the last step: a recording's end, a new session.

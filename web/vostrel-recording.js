@@ -81,6 +81,10 @@
 
   // What the game tells the control (app/web_main.cpp).
   Module.recording = {
+    // A new game has started: 'plain', 'recording' or 'replay'.
+    started(kind) {
+      state.session = kind;
+    },
     recorded(path) {
       const name = path.split('/').pop();
       const text = new TextDecoder().decode(FS.readFile(path));

@@ -51,12 +51,21 @@ const stall = (page, ms) => page.evaluate((ms) => {
   for (const until = performance.now() + ms; performance.now() < until;) {}
 }, ms);
 
-async function play(page) {
-  await stall(page, 400);  // before the first tick
-  await page.mouse.click(20, 10);  // the menu bar's Game
+// The menu bar's Game, then its Nth item from the keyboard (1 New, 4 Quit).
+async function menu(page, n) {
+  await page.mouse.click(20, 10);
   await sleep(300);
-  await page.keyboard.press('ArrowDown');
+  for (let i = 0; i < n; i++) await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
+}
+
+// What the player did before the new game started was for the old one.
+const started = (page, kind) => page.waitForFunction((kind) => window.vostrel.session === kind, {}, kind);
+
+async function play(page) {
+  await started(page, 'recording');
+  await stall(page, 400);  // before the first tick
+  await menu(page, 1);
   await sleep(400);
   await stall(page, 700);  // in a game
   await page.keyboard.down('ArrowLeft');
@@ -127,7 +136,7 @@ try {
   // The desktop's recording, chosen with the picker, while the player presses keys and clicks.
   const desktopText = fs.readFileSync(desktopRecording, 'utf8');
   await (await page.$('#replay-file')).uploadFile(desktopRecording);
-  await page.waitForFunction(() => window.vostrel.replayEnd === null);
+  await started(page, 'replay');
   for (let i = 0; i < 6; i++) {
     await page.keyboard.press(i % 2 ? 'ArrowRight' : 'Space');
     await page.mouse.click(...at(100 + 90 * i, 320));
@@ -139,8 +148,9 @@ try {
     desktop.error || (desktop.end || '').slice(0, 80));
 
   // The page's own recording, dropped on the page.
+  await page.evaluate(() => (window.vostrel.session = null));
   await drop(page, recorded.name, recorded.text);
-  await page.waitForFunction(() => window.vostrel.replayEnd === null);
+  await started(page, 'replay');
   const own = await replayed(page);
   check("the page's recording, dropped, replays to its # end: line", own.end === end, own.error || (own.end || '').slice(0, 80));
 
@@ -165,7 +175,30 @@ try {
   }
   check('the game goes on after a refused file', await page.evaluate(() => !window.vostrel.ended));
 
+  // However else it ends, a recording ends whole: the game's own Quit, a replay started
+  // meanwhile. The page is resized while it records.
+  const endings = [
+    ['the game quits', (p) => menu(p, 4)],
+    ['a replay starts', (p) => drop(p, 'desktop.rec', desktopText)],
+  ];
+  for (const [how, ending] of endings) {
+    await open(page, server.url);
+    await page.click('#record');
+    await play(page);
+    await page.setViewport({ width: 1100, height: 800 });
+    await sleep(300);
+    await page.setViewport({ width: 1024, height: 768 });
+    await sleep(300);
+    await ending(page);
+    await page.waitForFunction(() => window.vostrel.recording, { timeout: 10000 });
+    const r = await page.evaluate(() => window.vostrel.recording);
+    const rEnd = endOf(r.text);
+    check(`when ${how}, the recording (resized) plays in vostrel-sim to its # end:`,
+      /^resize 1100 800$/m.test(r.text) && rEnd && simulated(r.text, 'ended.rec') === rEnd, rEnd && rEnd.slice(0, 60));
+  }
+
   // Leaving the page ends the recording whole: kept, and offered at the next visit.
+  await open(page, server.url);
   await page.click('#record');
   await play(page);
   await page.goto('about:blank');
