@@ -88,9 +88,10 @@ void DropSession() {
     game->sounds.clear();
     game->replayEndTold = false;
     game->boxesAnnounced = 0;
-    // What the player did meanwhile was for the game that went.
+    // What the player did meanwhile was for the game that went, and so was its name entry.
     while (game->host.WaitEvent(std::nullopt)) {
     }
+    if (game->host.TextInputOn()) game->host.StopTextInput();
 }
 
 // A recording at path, read through; nothing, and the page told why (as the desktop says it,

@@ -74,10 +74,9 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // A click leaves the keyboard to the game; a key on the control keeps it there.
-  function backToGame(e) {
-    if (e.detail > 0 && !state.ended) canvas.focus({ preventScroll: true });
-  }
+  // A click on the control leaves the keyboard where the game has it (the canvas, or the
+  // name's text field); the control takes it only from Tab.
+  bar.addEventListener('mousedown', (e) => e.preventDefault());
 
   // What the game tells the control (app/web_main.cpp).
   Module.recording = {
@@ -118,8 +117,7 @@
     },
   };
 
-  recordButton.addEventListener('click', (e) => {
-    backToGame(e);
+  recordButton.addEventListener('click', () => {
     if (recording) {
       Module._vostrel_stop_recording();
       return;
@@ -156,8 +154,7 @@
     }, (e) => say(`'${file.name}' cannot be read: ${e}`));
   }
 
-  replayButton.addEventListener('click', (e) => {
-    backToGame(e);
+  replayButton.addEventListener('click', () => {
     picker.click();
   });
   picker.addEventListener('change', () => {
@@ -178,8 +175,7 @@
     if (e.dataTransfer.files.length) replay(e.dataTransfer.files[0]);
   });
 
-  keptButton.addEventListener('click', (e) => {
-    backToGame(e);
+  keptButton.addEventListener('click', () => {
     const kept = keptRecording();
     if (kept) download(kept.name, kept.text);
     localStorage.removeItem(KEPT);

@@ -184,6 +184,8 @@ try {
   for (const [how, ending] of endings) {
     await open(page, server.url);
     await page.click('#record');
+    check(`a click on Record leaves the keyboard to the game (${how})`,
+      (await page.evaluate(() => document.activeElement.id)) === 'screen');
     await play(page);
     await page.setViewport({ width: 1100, height: 800 });
     await sleep(300);

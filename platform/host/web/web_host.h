@@ -52,6 +52,7 @@ class WebHost : public Host {
     // Moves the keyboard focus to the page's text field (on) or back to the canvas (off).
     void StartTextInput() override;
     void StopTextInput() override;
+    bool TextInputOn() const { return events_.TextInputOn(); }
 
   private:
     double start_ = 0;
