@@ -1,8 +1,9 @@
 // The journal's round trip: a session recorded as the window records it (the loop, the
 // recorder, the window's clock held up where the test says: stalls at start-up, in the attract
 // mode, in a game and inside a save), then played by vostrel-sim's session and by --replay's
-// host. Both end on the recorded state with the same high-score file, and the replay, recorded
-// again, gives the same recording byte for byte.
+// host, in the window and as the browser's page drives it. All end on the recorded state with
+// the same high-score file, and the replay, recorded again, gives the same recording byte for
+// byte.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -333,6 +334,84 @@ INSTANTIATE_TEST_SUITE_P(Sessions, RecordingRoundTrip,
                              for (const char* c = info.param().what; *c; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
+                         });
+
+// The game as the browser's page drives it: the loop's start, then one RunOnce per callback on
+// a host that never waits, each callback at the time the replay asks for, a few milliseconds
+// early now and then (a step for an input event) or late (a page's timer); recorded again into
+// `path`. Stops where the replay stands on its end, as the page then waits for the player.
+void PlayInPage(host::HeadlessHost& page, ReplayHost& replay, const fs::path& dir,
+                const std::string& path) {
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    ds::SetDeviceFactory(ds::SilentDevice());
+    host::TtfTextRenderer text;
+    ui::Application app(replay, text, rtl::ReadBmp);
+    std::unique_ptr<TForm1> form = CreateForm1(app);
+    std::string error;
+    std::unique_ptr<Recorder> recorder = Recorder::Create(path, error);
+    ASSERT_TRUE(recorder) << error;
+    recorder->Attach(*form);
+    replay.HostNeverWaits();
+    replay.Attach(app);
+    StartForm1(*form);
+    recorder->Begin(app);
+    app.BeginLoop();
+    int ahead = 0;  // steps at which the game's clock had run ahead of the page's
+    for (int n = 0; !app.Terminated(); ++n) {
+        app.RunOnce();
+        if (!replay.HoldsEnd() && replay.NowMs() > page.NowMs()) ++ahead;
+        const std::optional<std::uint64_t> wake = replay.WakeAt(app.NextDue());
+        if (!wake) break;
+        if (n % 5 == 3 && *wake > page.NowMs() + 3)
+            page.SetNow(*wake - 3);
+        else
+            page.SetNow(std::max(page.NowMs(), *wake + (n % 7 == 0 ? 9 : 0)));
+    }
+    EXPECT_EQ(ahead, 0) << "the replay ran ahead of the page's clock";
+    recorder->End();
+    form.reset();
+    fs::current_path(old);
+}
+
+// The page's host: no input of the player's, and never a wait.
+class PageWindow : public host::HeadlessHost {
+  public:
+    std::optional<host::Event> WaitEvent(std::optional<std::uint64_t>) override {
+        return std::nullopt;
+    }
+};
+
+class ReplayInAPage : public testing::TestWithParam<Case (*)()> {
+  protected:
+    testing_support::TempDir dir;
+};
+
+TEST_P(ReplayInAPage, HandsEachInputOverAtItsTimeAndEndsOnTheRecordedState) {
+    const Case c = GetParam()();
+    SCOPED_TRACE(c.what);
+    const fs::path root = dir.Path();
+    for (const char* folder : {"window", "page"}) {
+        fs::create_directory(root / folder);
+        OpenTable(root / folder);
+    }
+    const std::string recording = (root / "recording.txt").string();
+    PlannedWindow window(c.plan);
+    Play(window, root / "window", recording);
+    const std::string recorded = ReadFile(recording);
+
+    PageWindow page;
+    ReplayHost replay(page, Recording(recording), {1024, 768}, ui::Size{1024, 768});
+    const std::string again = (root / "replayed.txt").string();
+    PlayInPage(page, replay, root / "page", again);
+    EXPECT_TRUE(replay.HoldsEnd());
+    EXPECT_EQ(ReadFile(again), recorded);
+    EXPECT_EQ(Table(root / "page"), Table(root / "window"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ReplayInAPage, testing::Values(StallsInAGame, QuitByTheMenu),
+                         [](const testing::TestParamInfo<Case (*)()>& info) {
+                             return std::string(info.index == 0 ? "StallsInAGame" : "GameQuit");
                          });
 
 TEST(Replay, OfASessionThatQuitStandsStillThereAndThePlayerGoesOn) {
