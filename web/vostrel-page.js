@@ -714,12 +714,25 @@
     code
       .then((module) => WebAssembly.instantiate(module, savesWaitForStorage(imports)).then((instance) => {
         mark('compiled');
-        receive(instance, module);
+        // Before the game is handed over: with the scores and faces already there, it starts
+        // at once, and its first step must already wait for the storage.
         stepWaitsForStorage(instance);
+        receive(instance, module);
       }))
       .catch((e) => showStartFailure('The game stopped: ' + e));
     return {};
   };
+
+  // The database of the stored scores as index.html opened it, given to the file system, which
+  // then reads the folder without opening it again; one of another layout (an older build's)
+  // is closed, and the file system opens and upgrades it itself.
+  function openedScores() {
+    return Promise.resolve(window.vostrelScores).then((db) => {
+      if (!db) return;
+      if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) IDBFS.dbs[SCORES_DIR] = db;
+      else db.close();
+    }, () => {});
+  }
 
   function guarded(f) {
     return () => {
@@ -738,13 +751,13 @@
     FS.mkdir(SCORES_DIR);
     FS.mount(IDBFS, {}, SCORES_DIR);
     addRunDependency('vostrel-scores');
-    FS.syncfs(true, (err) => {
+    openedScores().then(guarded(() => FS.syncfs(true, (err) => {
       if (err) console.warn('vostrel: no stored high scores:', err);
       FS.chdir(SCORES_DIR);
       watchFolder();
       mark('scores');
       removeRunDependency('vostrel-scores');
-    });
+    })));
     addRunDependency('vostrel-fonts');
     facesLoaded.then(() => {
       mark('fonts');
