@@ -21,7 +21,8 @@ done
 [[ -x /usr/bin/time ]] || { echo "bench/run.sh needs /usr/bin/time (package time)"; exit 1; }
 
 echo "== build (Release, $BUILD)"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Warnings stay errors in the test build; at -O3 this compiler finds false ones of its own.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOSTREL_WERROR=OFF >/dev/null
 cmake --build "$BUILD" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target vostrel vostrel-sim sim_bench sound_bench \
     audio_latency sleep_baseline bare_window wake_floor shell
 
