@@ -707,6 +707,12 @@
     ? Promise.all(FONTS.map((f) => document.fonts.load(f))).catch((e) => console.warn('vostrel: a font did not load:', e))
     : null;
 
+  // The file system writes the files it reads from the database into the game's memory: a
+  // file read before that memory is there would be made empty. So the folder is read once the
+  // code is running, through the connection index.html opened while the code was compiled.
+  let memoryReady;
+  const gameMemory = new Promise((resolve) => (memoryReady = resolve));
+
   // The page loads the game itself, so that whatever goes wrong is said on the page. A page
   // that cannot start never hands the game over, and nothing more happens.
   Module.instantiateWasm = (imports, receive) => {
@@ -714,10 +720,11 @@
     code
       .then((module) => WebAssembly.instantiate(module, savesWaitForStorage(imports)).then((instance) => {
         mark('compiled');
-        // Before the game is handed over: with the scores and faces already there, it starts
-        // at once, and its first step must already wait for the storage.
+        // Wrapped before it is handed over: the game may start inside receive, and its start
+        // reaches the file syscalls, which throw outside a promising export.
         stepWaitsForStorage(instance);
         receive(instance, module);
+        memoryReady();
       }))
       .catch((e) => showStartFailure('The game stopped: ' + e));
     return {};
@@ -744,14 +751,13 @@
     };
   }
 
-  // The stored high scores are read while the game's code is still being compiled.
   Module.preInit = Module.preInit || [];
   Module.preInit.push(guarded(() => {
     if (!startable) return;
     FS.mkdir(SCORES_DIR);
     FS.mount(IDBFS, {}, SCORES_DIR);
     addRunDependency('vostrel-scores');
-    openedScores().then(guarded(() => FS.syncfs(true, (err) => {
+    Promise.all([openedScores(), gameMemory]).then(guarded(() => FS.syncfs(true, (err) => {
       if (err) console.warn('vostrel: no stored high scores:', err);
       FS.chdir(SCORES_DIR);
       watchFolder();

@@ -36,12 +36,10 @@ try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1024, height: 768 });
     await open(page, server.url);
-    const wrong = [];
-    const rounds = 50;
-    for (let i = 0; i < rounds; ++i) {
-      const text = table(`Round${i}`);
-      // Saved as the game saves (a temporary renamed over the table), stored, and the page
-      // reloaded at once.
+    // Saved as the game saves (a temporary renamed over the table), stored, and the page
+    // reloaded at once. Says what was wrong, or nothing.
+    const saveAndReload = async (mark) => {
+      const text = table(mark);
       await page.evaluate(async (text) => {
         FS.writeFile('/scores/Vostrel.$$$.test', text);
         FS.rename('/scores/Vostrel.$$$.test', '/scores/Vostrel.qwe');
@@ -53,14 +51,32 @@ try {
         order: window.vostrel.marks.scores < window.vostrel.marks.main,
         status: document.getElementById('status').textContent,
         ended: window.vostrel.ended,
+        error: window.vostrel.error,
       }));
       const read = await tableFile(page);
-      if (read !== text || !start.order || start.status || start.ended)
-        wrong.push(`${i}: ${JSON.stringify({ ...start, first: read.split('\r\n')[10] })}`);
-  }
-  check(`${rounds} reloads right after a save each start with the table just saved, read before the game starts`,
-    wrong.length === 0, wrong.slice(0, 3).join(' | '));
-  await page.close();
+      if (read === text && start.order && !start.status && !start.ended) return null;
+      return `${mark}: ${JSON.stringify({ ...start, first: read.split('\r\n')[10] })}`;
+    };
+    const wrong = [];
+    const rounds = 50;
+    for (let i = 0; i < rounds; ++i) {
+      const w = await saveAndReload(`Round${i}`);
+      if (w) wrong.push(w);
+    }
+    check(`${rounds} reloads right after a save each start with the table just saved, read before the game starts`,
+      wrong.length === 0, wrong.slice(0, 3).join(' | '));
+
+    // The game's code a second late (from the server, past the worker): the stored folder has
+    // long been read when the code arrives, and the table must still be whole.
+    await page.setBypassServiceWorker(true);
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      if (new URL(r.url()).pathname.endsWith('/vostrel.wasm')) setTimeout(() => r.continue(), 1000);
+      else r.continue();
+    });
+    const late = await saveAndReload('Late');
+    check('a reload whose code comes after the stored folder was read starts with the table just saved', !late, late || '');
+    await page.close();
   }
 
   // --- two tabs, two players saving at once ---
