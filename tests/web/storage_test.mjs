@@ -15,10 +15,12 @@ function check(what, ok, detail = '') {
   if (!ok) failures++;
 }
 
-// A table whose lowest value any score beats; `mark` names its first entry.
+// A table whose two lowest values any score beats, so that two players' entries both fit
+// whatever they scored (with one such value, a second player who scored no more than the
+// ninth entry is rightly left out); `mark` names its first entry.
 function table(mark) {
-  const values = [3000, 2500, 2100, 1600, 1200, 550, 500, 200, 50, -2147483648];
-  const lines = values.map(String).concat([`3000   ${mark}`], values.slice(1, 9).map((v) => `${v}   Pellox`), ['-']);
+  const values = [3000, 2500, 2100, 1600, 1200, 550, 500, 200, -2147483648, -2147483648];
+  const lines = values.map(String).concat([`3000   ${mark}`], values.slice(1, 8).map((v) => `${v}   Pellox`), ['-', '-']);
   return lines.join('\r\n') + '\r\n';
 }
 
