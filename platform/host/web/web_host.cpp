@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-// The page's side (web/vostrel-page.js) keeps its functions on Module.page.
+// The page's side (web/page/screen.js and its neighbours) keeps its functions on Module.page.
 EM_JS(void, PageSetTitle, (const char* title), { Module.page.setTitle(UTF8ToString(title)); });
 EM_JS(void, PageSetCanvas, (int w, int h, double scale), { Module.page.setCanvas(w, h, scale); });
 EM_JS(void, PagePut, (const void* rgba, int x, int y, int w, int h),

@@ -2,7 +2,7 @@
 // The browser's end of the host: a canvas on the page for the window, the page's input
 // events, the page's clock. The browser drives the loop (one Application::RunOnce per
 // callback), so nothing here ever waits. Built only for WebAssembly; the page's side is
-// web/vostrel-page.js.
+// the page script's parts in web/page/ and web/vostrel-page.js.
 #include <cstdint>
 #include <memory>
 #include <optional>
