@@ -10,18 +10,13 @@
     'normal 11px "Liberation Serif"',
     'italic bold 11px "Liberation Serif"',
   ];
-  const FROM_DISK =
-    'Vostrel II must be served over http: opened from a folder on disk, the browser will not ' +
-    "load the game's code.\nIn this folder, run\npython3 -m http.server\n" +
-    'and open http://localhost:8000/';
   const mark = page.mark;
   const showStartFailure = page.showStartFailure;
   const guarded = page.guarded;
 
-  // A page opened from disk may not fetch the game's code; without WebAssembly there is none.
-  const startable = location.protocol !== 'file:' && typeof WebAssembly === 'object';
-  if (location.protocol === 'file:') showStartFailure(FROM_DISK);
-  else if (typeof WebAssembly !== 'object') showStartFailure('This browser cannot run WebAssembly, which the game is made of.');
+  const unstartable = page.whyUnstartable();
+  const startable = !unstartable;
+  if (unstartable) showStartFailure(unstartable);
 
   // What the start waits for, all begun before the page's script runs: the game's code (see
   // index.html) and the faces, whose captions are measured as the form is built.
@@ -30,20 +25,11 @@
     ? Promise.all(FONTS.map((f) => document.fonts.load(f))).catch((e) => console.warn('vostrel: a font did not load:', e))
     : null;
 
-  // Settles once the game's code runs, and its memory is there.
+  // The file system writes the files it reads from the database into the game's memory: a
+  // file read before that memory is there would be made empty. So the folder is read once the
+  // code is running, through the connection index.html opened while the code was compiled.
   let memoryReady;
   const gameMemory = new Promise((resolve) => (memoryReady = resolve));
-
-  // The database of the stored scores as index.html opened it, given to the file system, which
-  // then reads the folder without opening it again; one of another layout (an older build's)
-  // is closed, and the file system opens and upgrades it itself.
-  function openedScores() {
-    return Promise.resolve(window.vostrelScores).then((db) => {
-      if (!db) return;
-      if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) IDBFS.dbs[page.SCORES_DIR] = db;
-      else db.close();
-    }, () => {});
-  }
 
   // The page loads the game itself, so that whatever goes wrong is said on the page. A page
   // that cannot start never hands the game over, and nothing more happens.
@@ -65,7 +51,16 @@
   Module.preInit = Module.preInit || [];
   Module.preInit.push(guarded(() => {
     if (!startable) return;
-    page.readFolder(Promise.all([openedScores(), gameMemory]));
+    FS.mkdir(page.SCORES_DIR);
+    FS.mount(IDBFS, {}, page.SCORES_DIR);
+    addRunDependency('vostrel-scores');
+    Promise.all([page.openedScores(), gameMemory]).then(guarded(() => FS.syncfs(true, (err) => {
+      if (err) console.warn('vostrel: no stored high scores:', err);
+      FS.chdir(page.SCORES_DIR);
+      page.watchFolder();
+      mark('scores');
+      removeRunDependency('vostrel-scores');
+    })));
     addRunDependency('vostrel-fonts');
     facesLoaded.then(() => {
       mark('fonts');

@@ -2,6 +2,10 @@
 'use strict';
 
 (function (page) {
+  const FROM_DISK =
+    'Vostrel II must be served over http: opened from a folder on disk, the browser will not ' +
+    "load the game's code.\nIn this folder, run\npython3 -m http.server\n" +
+    'and open http://localhost:8000/';
   const state = page.state;
   const screen = page.screen;
   const textField = page.textField;
@@ -39,6 +43,14 @@
     if (!page.running && !page.ended) showStartFailure(e.error instanceof Error ? e.error : e.message);
   });
 
+  // Why the game cannot start here at all, or nothing: a page opened from disk may not fetch
+  // the game's code, and without WebAssembly there is none.
+  function whyUnstartable() {
+    if (location.protocol === 'file:') return FROM_DISK;
+    if (typeof WebAssembly !== 'object') return 'This browser cannot run WebAssembly, which the game is made of.';
+    return null;
+  }
+
   // A step of the start that throws stops the game with what it threw.
   function guarded(f) {
     return () => {
@@ -50,5 +62,5 @@
     };
   }
 
-  Object.assign(page, { showLine, showStartFailure, guarded });
+  Object.assign(page, { showLine, showStartFailure, whyUnstartable, guarded });
 })(vostrelPage);

@@ -1,5 +1,5 @@
-// The high-score folder: the browser's IndexedDB behind Emscripten's file system, read once as
-// the game starts and stored again whenever a save has changed it.
+// The high-score folder: the browser's IndexedDB behind Emscripten's file system (read as the
+// game starts), stored again whenever a save has changed it.
 'use strict';
 
 (function (page) {
@@ -8,20 +8,15 @@
   let syncing = false;
   let syncAgain = false;
 
-  // The file system writes the files it reads from the database into the game's memory: a
-  // file read before that memory is there would be made empty. So the folder is read once
-  // the code is running and `ready` settles; the game's start waits for it.
-  function readFolder(ready) {
-    FS.mkdir(SCORES_DIR);
-    FS.mount(IDBFS, {}, SCORES_DIR);
-    addRunDependency('vostrel-scores');
-    ready.then(page.guarded(() => FS.syncfs(true, (err) => {
-      if (err) console.warn('vostrel: no stored high scores:', err);
-      FS.chdir(SCORES_DIR);
-      watchFolder();
-      page.mark('scores');
-      removeRunDependency('vostrel-scores');
-    })));
+  // The database as index.html opened it, given to the file system, which then reads the
+  // folder without opening it again; one of another layout (an older build's) is closed, and
+  // the file system opens and upgrades it itself.
+  function openedScores() {
+    return Promise.resolve(window.vostrelScores).then((db) => {
+      if (!db) return;
+      if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) IDBFS.dbs[SCORES_DIR] = db;
+      else db.close();
+    }, () => {});
   }
 
   // A save ends with a rename over the table file; a failed one deletes its temporary file.
@@ -83,5 +78,5 @@
     });
   }
 
-  Object.assign(page, { SCORES_DIR, readFolder, persistIfChanged, storeAs });
+  Object.assign(page, { SCORES_DIR, openedScores, watchFolder, persistIfChanged, storeAs });
 })(vostrelPage);
