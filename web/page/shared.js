@@ -1,9 +1,10 @@
 // The page's side of the browser build, in parts compiled into vostrel.js ahead of the game, in
 // the order web/CMakeLists.txt lists them: this one, what the parts share; why the game could
-// not start; the loop; the canvas and its layout; canvas text; sound; keyboard and mouse;
-// touch; the service worker's news; the high-score folder in the browser's IndexedDB; saves
-// that wait for the storage; and last, the game's start (web/vostrel-page.js). The game's side
-// is platform/host/web and app/web_main.cpp; the audio thread's side is vostrel-audio.js.
+// not start (failures.js); the loop; the canvas and its layout (screen.js); canvas text;
+// sound, and the mix's players (mix.js); mouse; keyboard; touch; the service worker's news
+// (offline.js); the high-score folder in the browser's IndexedDB; saves that wait for the
+// storage; and last, the game's start (web/vostrel-page.js). The game's side is
+// platform/host/web and app/web_main.cpp; the audio thread's side is vostrel-audio.js.
 'use strict';
 
 // Each part is a function of this object: it takes what it needs from it and adds what the
