@@ -103,12 +103,16 @@ try {
     await tab.bringToFront();
     await tab.mouse.click(391, 659);  // New Game
   }
-  const opened = [false, false];
-  for (let t = 0; t < 150 && !opened.every(Boolean); ++t) {
+  // A game nobody steers lasts from under a minute to over two, as the mines happen to fall,
+  // and longer on a loaded machine.
+  const opened = [0, 0];
+  const began = Date.now();
+  for (let t = 0; t < 240 && !opened.every(Boolean); ++t) {
     await sleep(1000);
-    for (let i = 0; i < 2; ++i) if (!opened[i]) opened[i] = entryOpen(await pixels(tabs[i], [380, 300, 121, 135]));
+    for (let i = 0; i < 2; ++i)
+      if (!opened[i] && entryOpen(await pixels(tabs[i], [380, 300, 121, 135]))) opened[i] = Math.round((Date.now() - began) / 1000);
   }
-  check('both tabs open the name entry', opened.every(Boolean));
+  check('both tabs open the name entry', opened.every(Boolean), `after ${opened.map((s) => s || 'more than 240').join(' and ')} s`);
   const names = ['Alpha', 'Bravo'];
   for (let i = 0; i < 2; ++i) {
     await tabs[i].bringToFront();
