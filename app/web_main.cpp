@@ -1,7 +1,8 @@
-// vostrel in the browser: the same game on a canvas, driven by the page (web/vostrel-page.js).
+// vostrel in the browser: the same game on a canvas, driven by the page (web/page/, started
+// by web/vostrel-page.js).
 // main builds the form and returns; from then on the page calls vostrel_step for each
 // animation frame, timer or input event, and each call runs one step of the loop. The page's
-// recording control (web/vostrel-recording.js) starts the game afresh recorded, as
+// recording control (web/page/recording*.js) starts the game afresh recorded, as
 // `vostrel --record` does, or driven by a recording, as `vostrel --replay` does.
 #include <emscripten.h>
 #include <unistd.h>
@@ -36,7 +37,7 @@ constexpr const char* kTitle = "Vostrel";
 // The folder the game plays in: the high-score table's.
 constexpr const char* kScoresDir = "/scores";
 
-// The page's recording control (web/vostrel-recording.js), when the page has one.
+// The page's recording control (web/page/recording*.js), when the page has one.
 EM_JS(void, PageRecorded, (const char* path), {
     if (Module.recording) Module.recording.recorded(UTF8ToString(path));
 });
