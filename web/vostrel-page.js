@@ -1,4 +1,4 @@
-// The game's start, the last of the page's parts (web/page/shared.js says what comes before):
+// The game's start, a part of the page's script (web/page/shared.js lists the parts in order):
 // the game's code and the faces fetched before this script runs, the stored high scores, and
 // the game handed over once all three are there.
 'use strict';

@@ -3,8 +3,9 @@
 // not start (failures.js); the loop; the canvas and its layout (screen.js); canvas text;
 // sound, and the mix's players (mix.js); mouse; keyboard; touch; the service worker's news
 // (offline.js); the high-score folder in the browser's IndexedDB; saves that wait for the
-// storage; and last, the game's start (web/vostrel-page.js). The game's side is
-// platform/host/web and app/web_main.cpp; the audio thread's side is vostrel-audio.js.
+// storage; the game's start (web/vostrel-page.js); and the recording control
+// (recording-control.js, recording.js, replay.js). The game's side is platform/host/web and
+// app/web_main.cpp; the audio thread's side is vostrel-audio.js.
 'use strict';
 
 // Each part is a function of this object: it takes what it needs from it and adds what the
