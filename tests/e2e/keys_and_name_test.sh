@@ -65,9 +65,10 @@ caret_at() {  # caret_at SHOT FROM TO: the caret is in columns FROM..TO of the b
     [[ $cols == *B* ]] && ((${#at} >= $2 && ${#at} <= $3))
 }
 
-# Nobody steers: the ships are lost and the name entry opens (a minute, or a few).
+# The ships are steered under the rising mines with the arrow keys until the game is lost
+# and the name entry opens (half a minute, or a little more).
 xdotool mousemove 391 659 click 1
-expect "the name entry opens at game over" wait_pixel 380 480 192,192,192 300
+expect "the name entry opens at game over" python3 "$(dirname "$0")/hunt.py" "$WID" "$WORK" 75 lose
 NAME="Captain Ahab of the good ship Pequod, sailing from Nantucket"
 xdotool type --delay 40 "${NAME:0:59}"
 sleep 0.3

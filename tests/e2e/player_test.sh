@@ -26,9 +26,9 @@ sleep 0.5
 shot started
 expect_pixel started 391 659 0,0,0 "Alt+G, Enter starts a game"
 
-# Nobody steers: the ships are lost and the name entry opens over the water (the mines take
-# their time: a minute, or a few).
-expect "the name entry opens at game over" wait_pixel 380 480 192,192,192 300
+# The ships are steered under the rising mines with the arrow keys until the game is lost
+# and the name entry opens over the water (half a minute, or a little more).
+expect "the name entry opens at game over" python3 "$(dirname "$0")/hunt.py" "$WID" "$WORK" 75 lose
 xdotool type --delay 60 "Zoë €uro"
 sleep 0.5
 shot typed

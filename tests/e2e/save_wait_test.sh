@@ -30,8 +30,9 @@ cp "$2/Vostrel.qwe" "$2/old.qwe"
 
 start_game "$1"
 xdotool mousemove 391 659 click 1   # New Game
-# Nobody steers: the ships are lost and the name entry opens (in a minute, or a few).
-expect "the name entry opens at game over" wait_pixel 380 480 192,192,192 300
+# The ships are steered under the rising mines with the arrow keys until the game is lost
+# and the name entry opens (half a minute, or a little more).
+expect "the name entry opens at game over" python3 "$(dirname "$0")/hunt.py" "$WID" "$WORK" 75 lose
 
 # Another game's save holds the table's lock, and that game is stopped.
 python3 -c 'import fcntl, signal, sys
