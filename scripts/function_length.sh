@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Names every function longer than 80 lines in the game, the platform layer, the programs, the
-# tools and the page's scripts, and fails if there is one:
+# tools, the page's scripts, and the Python of the benchmarks, the scripts and the web build,
+# and fails if there is one:
 #   scripts/function_length.sh [BUILD]   BUILD (default build) holds compile_commands.json
 # clang-tidy's readability-function-size counts a body's lines, blank and comment lines too;
 # a function written in a header is named once, however many sources include it. Files that a
@@ -91,9 +92,29 @@ for (const file of files) {
 EOF
 )
 [[ -n $long_js ]] && long+=${long:+$'\n'}$long_js
+
+# The Python of the benchmarks, the scripts, the tools and the web build, read by Python's own
+# parser: a function's body counted as clang-tidy counts one (its docstring, blank and comment
+# lines too), its signature left out.
+mapfile -t pythons < <(git ls-files 'bench/*.py' 'scripts/*.py' 'tools/*.py' 'web/*.py')
+long_py=$(python3 - "$limit" "${pythons[@]}" <<'EOF'
+import ast, sys
+limit = int(sys.argv[1])
+for path in sys.argv[2:]:
+    with open(path) as f:
+        tree = ast.parse(f.read(), path)
+    for node in ast.walk(tree):
+        if isinstance(node, (ast.FunctionDef, ast.AsyncFunctionDef)):
+            lines = node.end_lineno - node.body[0].lineno + 1
+            if lines > limit:
+                print(f"{path}:{node.lineno}: {node.name} is {lines} lines long")
+EOF
+)
+[[ -n $long_py ]] && long+=${long:+$'\n'}$long_py
 if [[ -n $long ]]; then
   echo "$long"
   echo "function_length.sh: $(wc -l <<<"$long") functions over $limit lines" >&2
   exit 1
 fi
-echo "function_length.sh: no function over $limit lines (${#sources[@]} sources, ${#scripts[@]} page scripts)"
+echo "function_length.sh: no function over $limit lines (${#sources[@]} sources," \
+  "${#scripts[@]} page scripts, ${#pythons[@]} Python files)"
