@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim/sim_test_support.h"
+#include "tests/app/sim/sim_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/sim/script.h"
 #include "app/sim/session.h"
 #include "platform/ui/message_boxes.h"
-#include "tests/sim/sim_test_support.h"
+#include "tests/app/sim/sim_test_support.h"
 
 namespace {
 

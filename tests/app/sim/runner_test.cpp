@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/sim/session.h"
-#include "tests/sim/sim_test_support.h"
+#include "tests/app/sim/sim_test_support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "app/sim/bmp.h"
 #include "platform/rtl/exception.h"
-#include "tests/sim/sim_test_support.h"
+#include "tests/app/sim/sim_test_support.h"
 
 namespace {
 

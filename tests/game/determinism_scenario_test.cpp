@@ -64,7 +64,7 @@ std::vector<std::string> LongScript() {
     return lines;
 }
 
-class Replay : public Scenario {
+class Determinism : public Scenario {
   protected:
     std::string Play(const std::vector<std::string>& script, const char* run) {
         const std::filesystem::path here = dir_ / run;
@@ -76,12 +76,12 @@ class Replay : public Scenario {
     }
 };
 
-TEST_F(Replay, SameLongScriptGivesTheSameDumps) {
+TEST_F(Determinism, SameLongScriptGivesTheSameDumps) {
     const std::vector<std::string> script = LongScript();
     const std::string first = Play(script, "first");
     const std::string second = Play(script, "second");
     EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 500);
-    // The script plays through a game over, so the whole flow is replayed.
+    // The script plays through a game over, so the whole flow is played twice.
     EXPECT_NE(first.find(R"("WaterCaption":"Game Over")"), std::string::npos);
     EXPECT_TRUE(first == second) << "the two runs differ";
 }
