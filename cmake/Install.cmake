@@ -1,7 +1,8 @@
 # `cmake --install build [--prefix DIR]`: the game and its desktop launcher, a desktop entry,
-# the AppStream metainfo, the icons, the man page, the README and the licence in the
-# standard places, so that desktops list the game in their menus and software centres.
-set(CMAKE_INSTALL_DOCDIR share/doc/vostrel CACHE PATH "Documentation (README, licence)")
+# the AppStream metainfo, the icons, the man page, the README with the rest of the manual and
+# the licence in the standard places, so that desktops list the game in their menus and
+# software centres.
+set(CMAKE_INSTALL_DOCDIR share/doc/vostrel CACHE PATH "Documentation (README, docs, licence)")
 include(GNUInstallDirs)
 set(desktop_dir ${PROJECT_SOURCE_DIR}/assets/desktop)
 
@@ -44,3 +45,8 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The rest of the manual beside the README, where its links point: docs/ with its pictures,
+# and the benchmarks' figures and history.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/bench/results.md ${PROJECT_SOURCE_DIR}/bench/history.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench)

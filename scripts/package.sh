@@ -56,10 +56,12 @@ usr=$unpacked/usr
 for path in games/vostrel games/vostrel-launcher games/vostrel-sim share/applications/vostrel.desktop \
   share/metainfo/io.github.vostrel.VostrelII.metainfo.xml share/man/man6/vostrel.6.gz \
   share/man/man6/vostrel-sim.6.gz \
-  share/man/man6/vostrel-launcher.6.gz share/doc/vostrel/README.md.gz share/doc/vostrel/copyright \
+  share/man/man6/vostrel-launcher.6.gz share/doc/vostrel/README.md share/doc/vostrel/docs/recordings.md share/doc/vostrel/copyright \
   share/doc/vostrel/changelog.gz share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/vostrel.png; do
   [[ -e $usr/$path || -L $usr/$path ]] || fail "the package has no /usr/$path"
 done
+python3 tests/support/md_links.py "$usr/share/doc/vostrel" ||
+  fail "the packaged README or docs link to files the package lacks"
 depends=", $(dpkg-deb --field "$deb" Depends),"
 for dep in fonts-liberation2 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libstdc++6; do
   [[ $depends == *[,\ ]"$dep"[,\ ]* ]] || fail "the package does not depend on $dep"

@@ -47,4 +47,7 @@ for doc in README.md LICENSE; do
   [[ -f $PREFIX/share/doc/vostrel/$doc ]] || fail "no $doc in share/doc/vostrel"
 done
 grep -q '^MIT License' "$PREFIX/share/doc/vostrel/LICENSE" || fail "LICENSE is not the MIT licence"
+# The README's links (docs/, its pictures, the benchmarks' figures) reach installed files.
+python3 "$(dirname "$0")/../support/md_links.py" "$PREFIX/share/doc/vostrel" ||
+  fail "the installed manual has links to files it lacks"
 echo "install test passed"
