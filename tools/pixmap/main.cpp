@@ -1,6 +1,8 @@
 // Build-time tool: turns a text pixel map into a Windows BMP file, and optionally into
-// enlarged PNG copies for the desktop, see-through where the picture is.
+// enlarged PNG copies for the desktop, see-through where the picture is, and into square
+// see-through icons for the web app.
 //   vostrel-pixmap IN.txt OUT.bmp [--see-through] [--png SCALE OUT.png]...
+//                  [--png-square SIDE OUT.png]...
 // Exit status: 0 done, 1 a file could not be read or written, 2 bad usage or a malformed map.
 // The map format is described in pixmap.h and in assets/art/README.md.
 #include <fstream>
@@ -22,7 +24,8 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 int Usage() {
-    std::cerr << "usage: vostrel-pixmap IN.txt OUT.bmp [--see-through] [--png SCALE OUT.png]...\n";
+    std::cerr << "usage: vostrel-pixmap IN.txt OUT.bmp [--see-through] [--png SCALE OUT.png]...\n"
+                 "                      [--png-square SIDE OUT.png]...\n";
     return 2;
 }
 
@@ -32,8 +35,9 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string in = argv[1], bmp = argv[2];
     struct Png {
-        int scale;
+        int scale;  // or the side of the square
         std::string path;
+        bool square;
     };
     std::vector<Png> pngs;
     bool seeThrough = false;
@@ -43,12 +47,13 @@ int main(int argc, char** argv) {
             seeThrough = true;
             continue;
         }
-        if (arg != "--png" || i + 2 >= argc) return Usage();
-        Png png{0, argv[i + 2]};
+        if ((arg != "--png" && arg != "--png-square") || i + 2 >= argc) return Usage();
+        Png png{0, argv[i + 2], arg == "--png-square"};
         try {
             std::size_t used = 0;
             png.scale = std::stoi(argv[i + 1], &used);
-            if (argv[i + 1][used] != '\0' || png.scale < 1 || png.scale > 64) return Usage();
+            const int most = png.square ? 4096 : 64;
+            if (argv[i + 1][used] != '\0' || png.scale < 1 || png.scale > most) return Usage();
         } catch (const std::exception&) {
             return Usage();
         }
@@ -78,7 +83,8 @@ int main(int argc, char** argv) {
     for (const Png& png : pngs) {
         std::vector<std::uint8_t> bytes;
         try {
-            bytes = pixmap::EncodePng(map, png.scale, seeThrough);
+            bytes = png.square ? pixmap::EncodeSquarePng(map, png.scale)
+                               : pixmap::EncodePng(map, png.scale, seeThrough);
         } catch (const std::invalid_argument& e) {
             std::cerr << "vostrel-pixmap: " << in << ": " << e.what() << "\n";
             return 2;

@@ -210,6 +210,31 @@ std::vector<std::uint8_t> EncodeBmp(const Pixmap& map) {
                            .palette = map.colors});
 }
 
+namespace {
+
+// raw: per row, filter byte 0 and the pixels, RGB or (alpha) RGBA.
+std::vector<std::uint8_t> WrapPng(std::uint32_t width, std::uint32_t height, bool alpha,
+                                  const std::vector<std::uint8_t>& raw) {
+    uLongf packed = compressBound(raw.size());
+    std::vector<std::uint8_t> zlib(packed);
+    if (compress2(zlib.data(), &packed, raw.data(), raw.size(), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("zlib could not compress the picture");
+    zlib.resize(packed);
+
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    PutBE32(ihdr, width);
+    PutBE32(ihdr, height);
+    // 8 bits per channel, RGB (2) or RGBA (6), no interlace
+    ihdr.insert(ihdr.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
+    PutChunk(out, "IHDR", ihdr);
+    PutChunk(out, "IDAT", zlib);
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> EncodePng(const Pixmap& map, int scale, bool seeThrough) {
     if (scale < 1) throw std::invalid_argument("PNG scale must be positive");
     const std::uint32_t width = map.width * scale, height = map.height * scale;
@@ -228,23 +253,35 @@ std::vector<std::uint8_t> EncodePng(const Pixmap& map, int scale, bool seeThroug
             if (seeThrough) raw.push_back(rgb == clear ? 0 : 0xFF);
         }
     }
+    return WrapPng(width, height, seeThrough, raw);
+}
 
-    uLongf packed = compressBound(raw.size());
-    std::vector<std::uint8_t> zlib(packed);
-    if (compress2(zlib.data(), &packed, raw.data(), raw.size(), Z_BEST_COMPRESSION) != Z_OK)
-        throw std::runtime_error("zlib could not compress the picture");
-    zlib.resize(packed);
+std::vector<std::uint8_t> EncodeSquarePng(const Pixmap& map, int side) {
+    const int scale = std::max(1, side * 7 / 8 / std::max(map.width, map.height));
+    if (side < 1 || map.width * scale > side || map.height * scale > side)
+        throw std::invalid_argument("the picture does not fit a square of " + std::to_string(side) +
+                                    " pixels");
+    const int left = (side - map.width * scale) / 2, top = (side - map.height * scale) / 2;
+    const std::uint32_t clear = map.ColorAt(0, map.height - 1);
 
-    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    PutBE32(ihdr, width);
-    PutBE32(ihdr, height);
-    // 8 bits per channel, RGB (2) or RGBA (6), no interlace
-    ihdr.insert(ihdr.end(), {8, static_cast<std::uint8_t>(seeThrough ? 6 : 2), 0, 0, 0});
-    PutChunk(out, "IHDR", ihdr);
-    PutChunk(out, "IDAT", zlib);
-    PutChunk(out, "IEND", {});
-    return out;
+    std::vector<std::uint8_t> raw;
+    raw.reserve((1 + 4 * static_cast<std::size_t>(side)) * side);
+    for (int y = 0; y < side; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < side; ++x) {
+            const int mx = (x - left) / scale, my = (y - top) / scale;
+            if (x < left || y < top || mx >= map.width || my >= map.height) {
+                raw.insert(raw.end(), {0, 0, 0, 0});
+                continue;
+            }
+            const std::uint32_t rgb = map.ColorAt(mx, my);
+            raw.insert(raw.end(),
+                       {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                        static_cast<std::uint8_t>(rgb),
+                        static_cast<std::uint8_t>(rgb == clear ? 0 : 0xFF)});
+        }
+    }
+    return WrapPng(side, side, true, raw);
 }
 
 }  // namespace pixmap

@@ -55,4 +55,10 @@ std::vector<std::uint8_t> EncodeBmp(const Pixmap& map);
 // positive.
 std::vector<std::uint8_t> EncodePng(const Pixmap& map, int scale, bool seeThrough = false);
 
+// A see-through PNG icon of side x side pixels: the map enlarged by the largest whole factor
+// that leaves an eighth of the side as a margin (a launcher may round off or shade it), at
+// least 1, centred; transparent around it and where the see-through colour is. Throws
+// std::invalid_argument when the map does not fit.
+std::vector<std::uint8_t> EncodeSquarePng(const Pixmap& map, int side);
+
 }  // namespace pixmap

@@ -236,6 +236,53 @@ TEST(PngWriter, SeeThroughColourBecomesTransparent) {
     }
 }
 
+// The web app's icons: the largest whole enlargement that leaves an eighth of the side as a
+// margin, centred on a transparent square.
+struct SquareCase {
+    int side, scale, left, top;
+};
+class SquareIcon : public testing::TestWithParam<SquareCase> {};
+
+TEST_P(SquareIcon, CentresTheLargestWholeEnlargementOnATransparentSquare) {
+    const auto [side, scale, left, top] = GetParam();
+    auto map =
+        pixmap::Parse("pixmap 3 2 24\nm FF00FF\nk 000000\nR FF0000\n---\nkmR\nmRm\n", "mark");
+    auto png = ReadPng(pixmap::EncodeSquarePng(map, side));
+    ASSERT_EQ(png.width, std::uint32_t(side));
+    ASSERT_EQ(png.height, std::uint32_t(side));
+    ASSERT_EQ(png.channels, 4u);
+    const std::size_t stride = 1 + 4 * side;
+    ASSERT_EQ(png.raw.size(), stride * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const std::uint8_t* p = &png.raw[y * stride + 1 + 4 * x];
+            const std::uint32_t rgb = p[0] << 16 | p[1] << 8 | p[2];
+            const bool inside =
+                x >= left && x < left + 3 * scale && y >= top && y < top + 2 * scale;
+            if (!inside) {
+                EXPECT_EQ(rgb << 8 | p[3], 0u) << "outside at " << x << "," << y;
+                continue;
+            }
+            const std::uint32_t want = map.ColorAt((x - left) / scale, (y - top) / scale);
+            EXPECT_EQ(rgb, want) << x << "," << y;
+            EXPECT_EQ(p[3], want == 0xFF00FF ? 0 : 255) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, SquareIcon,
+                         testing::Values(SquareCase{8, 2, 1, 2},   // 7 / 3: twice
+                                         SquareCase{16, 4, 2, 4},  // 14 / 3
+                                         SquareCase{3, 1, 0, 0},   // no margin is left
+                                         SquareCase{192, 56, 12, 40}),
+                         [](const auto& info) { return "Side" + std::to_string(info.param.side); });
+
+TEST(PngWriter, RefusesASquareThePictureDoesNotFit) {
+    auto map = pixmap::Parse("pixmap 3 2 24\nm FF00FF\nk 000000\n---\nkmk\nmkm\n", "mark");
+    EXPECT_THROW(pixmap::EncodeSquarePng(map, 2), std::invalid_argument);
+    EXPECT_THROW(pixmap::EncodeSquarePng(map, 0), std::invalid_argument);
+}
+
 TEST(PngWriter, RefusesAScaleBelowOne) {
     auto map = Fixture(4);
     EXPECT_THROW(pixmap::EncodePng(map, 0), std::invalid_argument);

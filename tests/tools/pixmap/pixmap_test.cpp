@@ -147,11 +147,12 @@ TEST_F(PixmapTool, WritesBmpAndEnlargedPng) {
     auto in = Write("Good.txt", "pixmap 2 2 1\nk 000000\n. FFFFFF\n---\nk.\n.k\n");
     std::string err;
     auto bmp = dir_ / "Good.bmp", png = dir_ / "Good.png";
-    auto twice = dir_ / "Twice.png";
-    ASSERT_EQ(Run(in.string() + " " + bmp.string() + " --png 3 " + png.string() +
-                      " --see-through --png 2 " + twice.string(),
-                  err),
-              0)
+    auto twice = dir_ / "Twice.png", square = dir_ / "Square.png";
+    ASSERT_EQ(
+        Run(in.string() + " " + bmp.string() + " --png 3 " + png.string() +
+                " --see-through --png 2 " + twice.string() + " --png-square 9 " + square.string(),
+            err),
+        0)
         << err;
     EXPECT_EQ(std::filesystem::file_size(bmp), 14u + 40 + 2 * 4 + 2 * 4);
     // The PNG header's width and height, big-endian at bytes 16 and 20.
@@ -166,6 +167,7 @@ TEST_F(PixmapTool, WritesBmpAndEnlargedPng) {
     };
     EXPECT_EQ(sides(png), std::pair(6, 6));
     EXPECT_EQ(sides(twice), std::pair(4, 4));
+    EXPECT_EQ(sides(square), std::pair(9, 9));
 }
 
 TEST_F(PixmapTool, MalformedMapExitsWithTwoAndNamesFileAndLine) {
@@ -184,6 +186,8 @@ TEST_F(PixmapTool, BadUsageExitsWithTwo) {
     EXPECT_EQ(Run(in.string() + " x.bmp --png 2", err), 2);
     EXPECT_EQ(Run(in.string() + " x.bmp --png 3/ x.png", err), 2);
     EXPECT_EQ(Run(in.string() + " x.bmp --png 3/2 x.png", err), 2);  // only whole enlargements
+    EXPECT_EQ(Run(in.string() + " x.bmp --png-square 0 x.png", err), 2);
+    EXPECT_EQ(Run(in.string() + " x.bmp --png-square 8", err), 2);
 }
 
 TEST_F(PixmapTool, MissingInputExitsWithOne) {
