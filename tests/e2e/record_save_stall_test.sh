@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A save whose fsync takes 200 ms (SLOW_FSYNC, preloaded into the game) holds the window up
 # inside the Enter handler for several periods of the timers: the recording carries the ticks
-# the window skipped, so vostrel-sim ends on the window's state and table. Nobody steers, the
-# ships are lost, a name is typed and saved; the window is then closed.
+# the window skipped, so vostrel-sim ends on the window's state and table. The ships are steered
+# under the rising mines until they are lost, a name is typed and saved; the window is then
+# closed.
 # Usage: record_save_stall_test.sh GAME WORK SIM SLOW_FSYNC
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -22,7 +23,8 @@ xdotool key alt+g
 sleep 0.3
 xdotool key Return
 # The name entry at game over.
-expect "the game is lost and the name entry opens" wait_pixel 380 480 192,192,192 150
+expect "the game is lost and the name entry opens" \
+    python3 "$(dirname "$0")/hunt.py" "$WID" "$WORK" 75 lose
 xdotool type --delay 50 "Slow"
 xdotool key Return
 sleep 1.5
