@@ -29,6 +29,12 @@ expect_pixel started 391 659 0,0,0 "Alt+G, Enter starts a game"
 # The ships are steered under the rising mines with the arrow keys until the game is lost
 # and the name entry opens over the water (half a minute, or a little more).
 expect "the name entry opens at game over" python3 "$(dirname "$0")/hunt.py" "$WID" "$WORK" 75 lose
+# xdotool types a character that the keymap lacks on a spare key bound for that one press; a
+# loaded game may read the press after the key is unbound again and miss the character. So ë
+# and € get keys of their own first, as on a keyboard whose layout has them.
+mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 {print $2}' | tail -2)
+xmodmap -e "keycode ${spare[0]} = ediaeresis" -e "keycode ${spare[1]} = EuroSign"
+sleep 0.5
 xdotool type --delay 60 "Zoë €uro"
 sleep 0.5
 shot typed
