@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "sound_test_util.h"
+#include "tests/sound/sound_test_util.h"
 
 namespace {
 
