@@ -16,13 +16,20 @@ SCORE_BOX = (OX + 214 + 78, OY + 8, OX + 214 + 175, OY + 32)  # right of a lone 
 GREY, CYAN, BLUE = (192, 192, 192), (0, 255, 255), (0, 0, 255)
 
 
-def grab(work, name):
-    path = f"{work}/{name}.png"
-    subprocess.run(["import", "-window", "root", path], check=True)
-    ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
+def grab(work, name=None):
+    """The screen as (width, bytes of RGB rows); kept as WORK/NAME.png when a name is given."""
+    if name:
+        path = f"{work}/{name}.png"
+        subprocess.run(["import", "-window", "root", path], check=True)
+        ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
+    else:  # a third of the time on a loaded machine: no picture file written and read back
+        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True,
+                             capture_output=True).stdout
     # P6\nW H\n255\n<data>
     parts = ppm.split(b"\n", 3)
     w, h = map(int, parts[1].split())
+    if parts[0] != b"P6" or parts[2] != b"255" or len(parts[3]) != w * h * 3:
+        raise ValueError("the screenshot is not 8-bit RGB")
     return w, parts[3]
 
 
@@ -153,7 +160,7 @@ def lose(work, limit):
     start = time.time()
     last_afloat = last_lost = False
     while time.time() - start < limit:
-        img = grab(work, "lose")
+        img = grab(work)
         if px(img, OX + 268, OY + 355) == GREY:
             print(f"the game was lost after {time.time() - start:.1f} s")
             return 0
@@ -173,10 +180,14 @@ def lose(work, limit):
         else:
             subs = clusters(columns(img, WATER, CYAN))
             target = min(subs, key=lambda s: abs(s - centre)) if subs else OX + 400
-        if abs(target - centre) > 10:
-            key("Right" if target > centre else "Left")
+        # The ship sails out at one side and in at the other (its Left runs from -50 to 790):
+        # the shorter way round, which after a new ship comes in at the left is often leftward.
+        right = (target - centre) % 840
+        if min(right, 840 - right) > 10:
+            key("Right" if right < 420 else "Left")
         time.sleep(0.05)
-    print("the game was not lost in time")
+    grab(work, "lose")
+    print("the game was not lost in time (the screen: lose.png)")
     return 1
 
 
