@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# The keyboard at the real window where it goes beyond letters: the "?" menu by its access key
-# (Alt+?, and F10 then ?: Shift and the / key on a US keyboard), and a name longer than its box
-# typed at game over, the box scrolling so that the caret and the last characters stay in
-# view, Home and End moving the caret, Shift+End selecting.
+# The keyboard at the real window where it goes beyond letters, one case a run, each in its
+# own X server:
+#   keys_and_name_test.sh GAME WORK question_menu   the "?" menu by its access key (Alt+?, and
+#                                                   F10 then ?: Shift and the / key on a US
+#                                                   keyboard)
+#   keys_and_name_test.sh GAME WORK long_name       a name longer than its box typed at game
+#                                                   over, the box scrolling so that the caret
+#                                                   and the last characters stay in view, Home
+#                                                   and End moving the caret, Shift+End selecting
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 start_x "$2"
@@ -11,6 +16,7 @@ open_table "$2/Vostrel.qwe"
 
 start_game "$1"
 
+case_question_menu() {
 # The "?" menu opens with Help highlighted, from Alt+? and from F10 then ?.
 xdotool key alt+question
 sleep 0.4
@@ -32,6 +38,7 @@ xdotool key alt+slash
 sleep 0.4
 shot alt_slash
 expect_pixel alt_slash 60 30 0,0,0 "Alt+/ opens nothing"
+}
 
 # The name box (window 392, 424, 209 x 21 at 1024 x 768): its inside, past its sunken edge.
 BOX=(394 426 205 17)
@@ -65,6 +72,7 @@ caret_at() {  # caret_at SHOT FROM TO: the caret is in columns FROM..TO of the b
     [[ $cols == *B* ]] && ((${#at} >= $2 && ${#at} <= $3))
 }
 
+case_long_name() {
 # The ships are steered under the rising mines with the arrow keys until the game is lost
 # and the name entry opens (half a minute, or a little more).
 xdotool mousemove 391 659 click 1
@@ -105,7 +113,13 @@ expect "Shift+Home selects to the start, the box showing the start" \
 xdotool key Return
 sleep 1
 # The table keeps the name of the file it replaced.
-expect "the whole name is saved" grep -qa "$NAME"$'\r' "$2/Vostrel.qwe"
+expect "the whole name is saved" grep -qa "$NAME"$'\r' "$WORK/Vostrel.qwe"
+}
+
+case ${3:-} in
+  question_menu | long_name) "case_$3" ;;
+  *) echo "usage: keys_and_name_test.sh GAME WORK question_menu|long_name" >&2; exit 2 ;;
+esac
 
 if ((FAILS)); then echo "$FAILS checks failed"; exit 1; fi
 echo "end-to-end keyboard checks passed"
