@@ -151,6 +151,14 @@ def ships_left(img):
                if sum(px(img, x, y) != GREY for x in range(x0, x0 + 62) for y in range(y0, y0 + 22)) > 30)
 
 
+def entry_open(img):
+    """The high-score panel over the water: grey at its four corners (window 368..633 x
+    245..493), which no submarine's grey propeller covers at once."""
+    corners = [(OX + 268, OY + 135), (OX + 508, OY + 135), (OX + 268, OY + 355),
+               (OX + 508, OY + 355)]
+    return all(px(img, x, y) == GREY for x, y in corners)
+
+
 def lose(work, limit):
     # The keys go where a player's would (XTEST, to the focused window), and only the arrows,
     # while a ship is afloat. Once the last ship has gone no key is pressed: the name entry
@@ -161,7 +169,7 @@ def lose(work, limit):
     last_afloat = last_lost = False
     while time.time() - start < limit:
         img = grab(work)
-        if px(img, OX + 268, OY + 355) == GREY:
+        if entry_open(img):
             print(f"the game was lost after {time.time() - start:.1f} s")
             return 0
         centre = ship_centre(img)
