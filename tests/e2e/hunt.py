@@ -159,6 +159,28 @@ def entry_open(img):
     return all(px(img, x, y) == GREY for x, y in corners)
 
 
+def way_round(target, centre):
+    """Pixels to the right from the ship's middle to target (negative: to the left), the
+    shorter way: the ship sails out at one side and in at the other (its Left runs from -50
+    to 790), so after a new ship comes in at the left the way is often leftward."""
+    right = (target - centre) % 840
+    return right if right < 420 else right - 840
+
+
+def first_to_meet(rising, centre):
+    """The x of the mine the ship can meet first: a mine rises 40 px a second to the ship's
+    rows (window row OY + 200) while the ship sails 50 and the mine drifts toward it; when
+    none can be met in time, the nearest."""
+    def rise(m):
+        return max(0.0, (m[1] - (OY + 200)) / 40)
+
+    def sail(m):
+        return max(0.0, abs(way_round(m[0], centre)) - 25) / 60
+
+    met = [m for m in rising if sail(m) <= rise(m)]
+    return (min(met, key=rise) if met else min(rising, key=sail))[0]
+
+
 def lose(work, limit):
     # The keys go where a player's would (XTEST, to the focused window), and only the arrows,
     # while a ship is afloat. Once the last ship has gone no key is pressed: the name entry
@@ -184,15 +206,13 @@ def lose(work, limit):
             continue
         rising = mines(img)
         if rising:
-            target = min(rising, key=lambda m: m[1])[0]
+            target = first_to_meet(rising, centre)
         else:
             subs = clusters(columns(img, WATER, CYAN))
             target = min(subs, key=lambda s: abs(s - centre)) if subs else OX + 400
-        # The ship sails out at one side and in at the other (its Left runs from -50 to 790):
-        # the shorter way round, which after a new ship comes in at the left is often leftward.
-        right = (target - centre) % 840
-        if min(right, 840 - right) > 10:
-            key("Right" if right < 420 else "Left")
+        way = way_round(target, centre)
+        if abs(way) > 10:
+            key("Right" if way > 0 else "Left")
         time.sleep(0.05)
     grab(work, "lose")
     print("the game was not lost in time (the screen: lose.png)")
