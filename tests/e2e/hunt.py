@@ -185,10 +185,11 @@ def lose(work, limit):
     # The keys go where a player's would (XTEST, to the focused window), and only the arrows,
     # while a ship is afloat. Once the last ship has gone no key is pressed: the name entry
     # opens a timer's period later with "Name?" selected, and a key then would keep it.
-    # The mines drift toward the ship's middle, so a ship kept above the highest mine meets
-    # it; with none in the water it waits above the nearest submarine, where mines start.
+    # The mines drift toward the ship's middle, so a ship kept above a rising mine meets it;
+    # with none in the water it waits above the nearest submarine, where mines start.
     start = time.time()
     last_afloat = last_lost = False
+    seen = time.time()  # when a ship was last afloat
     while time.time() - start < limit:
         img = grab(work)
         if entry_open(img):
@@ -196,8 +197,12 @@ def lose(work, limit):
             return 0
         centre = ship_centre(img)
         last = ships_left(img) <= 1
-        last_lost = last_lost or (last and last_afloat and centre is None)
+        # Gone for most of a second: not a ship passing through the side it sails out at.
+        gone = centre is None and time.time() - seen > 0.8
+        last_lost = last_lost or (last and last_afloat and gone)
         last_afloat = last_afloat or (last and centre is not None)
+        if centre is not None:
+            seen = time.time()
         if last_lost:  # its wreck may still show; wait for the entry with the keys off
             time.sleep(0.2)
             continue
