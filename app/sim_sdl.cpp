@@ -4,7 +4,7 @@
 // SDL along; bound here to the functions behind the table, the sim links only SDL's surfaces,
 // memory files, error text and allocation, and loads none of its back ends' libraries.
 // Every SDL function that SDL_ttf and the text renderer call must be here: one missing would
-// quietly be taken from SDL's shared library again, with all its back ends (a test in tests/sim
+// quietly be taken from SDL's shared library again, with all its back ends (a test in tests/app/sim
 // checks what the sim loads).
 #include <SDL.h>
 
