@@ -6,7 +6,7 @@ set -euo pipefail
 
 PLAY=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libxext-dev libxrandr-dev zlib1g-dev
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev zlib1g-dev
   nlohmann-json3-dev fonts-liberation2
 )
 TEST=(

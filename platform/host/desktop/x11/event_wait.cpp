@@ -38,7 +38,7 @@ class XEventWait final : public EventWait {
   private:
     // Sends the requests still buffered, then sleeps until X sends something, a signal comes
     // or `until` (to the microsecond), in one poll of the connection as a rule. True when
-    // woken early, or at once when X has sent something that nobody has taken yet.
+    // woken early, or at once when X has sent something that SDL has not read yet.
     bool Sleep(std::chrono::steady_clock::time_point until);
     // SDL reads X and does its own upkeep.
     void Pump();
@@ -87,7 +87,7 @@ bool XEventWait::Next(SDL_Event& e, std::optional<std::uint64_t> dueUs) {
 
 bool XEventWait::Sleep(std::chrono::steady_clock::time_point until) {
     x_->FlushWritten();
-    if (QLength(x_->XDisplay()) > 0) return true;
+    if (QLength(x_->XDisplay()) > 0 || x_->ReadSinceDrained()) return true;
     pollfd p{x_->Fd(), POLLIN, 0};
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
@@ -105,6 +105,7 @@ bool XEventWait::Sleep(std::chrono::steady_clock::time_point until) {
 
 void XEventWait::Pump() {
     SDL_PumpEvents();
+    x_->Drained();
     pumpedUs_ = UsSince(start_);
 }
 

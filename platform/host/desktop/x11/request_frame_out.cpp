@@ -1,5 +1,11 @@
 #include "platform/host/desktop/x11/request_frame_out.h"
 
+#include <X11/Xlib-xcb.h>
+#include <xcb/xproto.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include "platform/host/desktop/enlarge.h"
 
 namespace host {
@@ -48,7 +54,15 @@ std::unique_ptr<XRequestFrameOut> XRequestFrameOut::On(std::shared_ptr<XConnecti
 }
 
 XRequestFrameOut::XRequestFrameOut(std::shared_ptr<XConnection> x, Visual* visual, int depth, GC gc)
-    : x_(std::move(x)), visual_(visual), depth_(depth), gc_(gc) {}
+    : x_(std::move(x)), visual_(visual), depth_(depth), gc_(gc) {
+    xcb_connection_t* c = x_->Xcb();
+    const xcb_setup_t* setup = c ? xcb_get_setup(c) : nullptr;
+    const int ours = LittleEndian() ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    // Known already (Xlib asked at the start); the room for the request's own header kept.
+    const std::size_t words = setup ? xcb_get_maximum_request_length(c) : 0;
+    if (setup && setup->image_byte_order == ours && words >= 4096)
+        xcbRequestBytes_ = words * 4 - 64;
+}
 
 XRequestFrameOut::~XRequestFrameOut() {
     DropImage();
@@ -80,13 +94,21 @@ void XRequestFrameOut::Show(const ScaledFrame& frame, std::span<const ui::Rect> 
             CopyScaled(frame.pixels, frame.size.w, r, s, scaled_.data(), big.w);
         Put(scaled_.data(), big.w, big.h, out_);
     }
-    x_->Flush();
+    if (xcbRequestBytes_ > 0) {
+        x_->FlushXcb();
+    } else {
+        x_->Flush();
+    }
 }
 
 void XRequestFrameOut::ShowWindowPixels(const std::uint32_t* pixels, const ui::Size& window,
                                         std::span<const ui::Rect> rects) {
     Put(pixels, window.w, window.h, rects);
-    x_->Flush();
+    if (xcbRequestBytes_ > 0) {
+        x_->FlushXcb();
+    } else {
+        x_->Flush();
+    }
 }
 
 void XRequestFrameOut::FillBlack(std::span<const ui::Rect> rects) {
@@ -100,6 +122,7 @@ void XRequestFrameOut::FillBlack(std::span<const ui::Rect> rects) {
 
 void XRequestFrameOut::Put(const std::uint32_t* pixels, int width, int height,
                            std::span<const ui::Rect> rects) {
+    if (xcbRequestBytes_ > 0) return PutThroughXcb(pixels, width, rects);
     // The image only describes the caller's pixels, kept while they stay where they are;
     // Xlib copies each rectangle into its request and swaps the bytes where the server wants
     // the other order.
@@ -118,6 +141,32 @@ void XRequestFrameOut::Put(const std::uint32_t* pixels, int width, int height,
     for (const ui::Rect& r : rects)
         XPutImage(x_->XDisplay(), x_->XWindow(), gc_, image_, r.x, r.y, r.x, r.y,
                   static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+}
+
+void XRequestFrameOut::PutThroughXcb(const std::uint32_t* pixels, int width,
+                                     std::span<const ui::Rect> rects) {
+    xcb_connection_t* c = x_->Xcb();
+    const auto gc = static_cast<xcb_gcontext_t>(XGContextFromGC(gc_));
+    const auto window = static_cast<xcb_window_t>(x_->XWindow());
+    for (const ui::Rect& r : rects) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        const std::size_t row = static_cast<std::size_t>(r.w) * 4;
+        const int most = static_cast<int>(std::max<std::size_t>(1, xcbRequestBytes_ / row));
+        for (int y = r.y; y < r.y + r.h;) {
+            const int rows = std::min(most, r.y + r.h - y);
+            packed_.resize(static_cast<std::size_t>(r.w) * rows);
+            for (int k = 0; k < rows; ++k)
+                std::memcpy(&packed_[static_cast<std::size_t>(k) * r.w],
+                            pixels + static_cast<std::size_t>(y + k) * width + r.x, row);
+            // XCB has the bytes in its buffer or on their way before it returns.
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<std::uint16_t>(r.w),
+                          static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(r.x),
+                          static_cast<std::int16_t>(y), 0, static_cast<std::uint8_t>(depth_),
+                          static_cast<std::uint32_t>(row * rows),
+                          reinterpret_cast<const std::uint8_t*>(packed_.data()));
+            y += rows;
+        }
+    }
 }
 
 void XRequestFrameOut::DropImage() {

@@ -40,12 +40,18 @@ class XRequestFrameOut final : public FrameOut {
     // Sends the rectangles of `pixels` (width x height 0x00RRGGBB, top row first), each to the
     // same place in the window.
     void Put(const std::uint32_t* pixels, int width, int height, std::span<const ui::Rect> rects);
+    // The same through XCB, each rectangle's rows packed in one request or a few, then sent.
+    void PutThroughXcb(const std::uint32_t* pixels, int width, std::span<const ui::Rect> rects);
     void DropImage();
 
     std::shared_ptr<XConnection> x_;
     Visual* visual_;
     int depth_;
     GC gc_;
+    // The server takes the pixels' words in this machine's byte order: XCB can carry them as
+    // they are, in requests of at most this many bytes (0: Xlib swaps them).
+    std::size_t xcbRequestBytes_ = 0;
+    std::vector<std::uint32_t> packed_;  // one request's rows
     XImage* image_ = nullptr;            // over the pixels of the last Put
     std::vector<std::uint32_t> scaled_;  // the enlarged frame
     ui::Size scaledSize_;
