@@ -58,10 +58,12 @@ XRequestFrameOut::XRequestFrameOut(std::shared_ptr<XConnection> x, Visual* visua
     xcb_connection_t* c = x_->Xcb();
     const xcb_setup_t* setup = c ? xcb_get_setup(c) : nullptr;
     const int ours = LittleEndian() ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
-    // Known already (Xlib asked at the start); the room for the request's own header kept.
+    // Known already (Xlib asked at the start). A whole window goes in strips, not in one
+    // request the size of the window: no copy of the window is kept, and the server starts on
+    // the first strip while the rest is on its way.
     const std::size_t words = setup ? xcb_get_maximum_request_length(c) : 0;
     if (setup && setup->image_byte_order == ours && words >= 4096)
-        xcbRequestBytes_ = words * 4 - 64;
+        xcbRequestBytes_ = std::min<std::size_t>(words * 4 - 64, 128 * 1024);
 }
 
 XRequestFrameOut::~XRequestFrameOut() {
