@@ -4,12 +4,6 @@
 'use strict';
 
 (function (page) {
-  const FONTS = [
-    'normal 11px "Liberation Sans"',
-    'bold 11px "Liberation Sans"',
-    'normal 11px "Liberation Serif"',
-    'italic bold 11px "Liberation Serif"',
-  ];
   const mark = page.mark;
   const showStartFailure = page.showStartFailure;
   const guarded = page.guarded;
@@ -18,16 +12,17 @@
   const startable = !unstartable;
   if (unstartable) showStartFailure(unstartable);
 
-  // What the start waits for, all begun before the page's script runs: the game's code (see
-  // index.html) and the faces, whose captions are measured as the form is built.
+  // What the start waits for, all begun in index.html before the page's script runs: the
+  // game's code, the faces whose captions are measured as the form is built, and the stored
+  // high scores.
   const code = startable ? window.vostrelCode : null;
   const facesLoaded = startable
-    ? Promise.all(FONTS.map((f) => document.fonts.load(f))).catch((e) => console.warn('vostrel: a font did not load:', e))
+    ? Promise.resolve(window.vostrelFaces).catch((e) => console.warn('vostrel: a font did not load:', e))
     : null;
 
-  // The file system writes the files it reads from the database into the game's memory: a
-  // file read before that memory is there would be made empty. So the folder is read once the
-  // code is running, through the connection index.html opened while the code was compiled.
+  // The file system writes the files it is given into the game's memory: a file written
+  // before that memory is there would be made empty. So the stored folder, read while the code
+  // was compiled, is written once the code is running.
   let memoryReady;
   const gameMemory = new Promise((resolve) => (memoryReady = resolve));
 
@@ -54,13 +49,18 @@
     FS.mkdir(page.SCORES_DIR);
     FS.mount(IDBFS, {}, page.SCORES_DIR);
     addRunDependency('vostrel-scores');
-    Promise.all([page.openedScores(), gameMemory]).then(guarded(() => FS.syncfs(true, (err) => {
+    const scoresRead = (err) => {
       if (err) console.warn('vostrel: no stored high scores:', err);
       FS.chdir(page.SCORES_DIR);
       page.watchFolder();
       mark('scores');
       removeRunDependency('vostrel-scores');
-    })));
+    };
+    // Read afresh only where index.html could not read the folder.
+    Promise.all([page.openedScores(), gameMemory]).then((ready) => guarded(() => {
+      if (ready[0]) page.populate(ready[0], scoresRead);
+      else FS.syncfs(true, scoresRead);
+    })());
     addRunDependency('vostrel-fonts');
     facesLoaded.then(() => {
       mark('fonts');

@@ -9,7 +9,9 @@
 //   - processor time of a running game at 1024 x 768, sound on, beside the bare page's, in
 //     turns: every Chromium process, and the page's own thread;
 //   - how far ahead of the loudspeaker the game's sound is mixed.
-//   node bench/web/measure.mjs SITE_DIR [--quick] [--json OUT.json]
+// With --beside OTHER_SITE_DIR (another build's folder, an older one say), its cold loads take
+// turns with the others' too, and a row compares the two builds' first frames.
+//   node bench/web/measure.mjs SITE_DIR [--quick] [--json OUT.json] [--beside OTHER_SITE_DIR]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,17 +19,21 @@ import { serve, launch, sleep, waitForFrame } from '../../tests/web/lib.mjs';
 
 const [site, ...flags] = process.argv.slice(2);
 if (!site) {
-  console.error('usage: node bench/web/measure.mjs SITE_DIR [--quick] [--json OUT.json]');
+  console.error('usage: node bench/web/measure.mjs SITE_DIR [--quick] [--json OUT.json] [--beside OTHER_SITE_DIR]');
   process.exit(2);
 }
 const quick = flags.includes('--quick');
 const jsonOut = flags.includes('--json') ? flags[flags.indexOf('--json') + 1] : null;
+const besideDir = flags.includes('--beside') ? flags[flags.indexOf('--beside') + 1] : null;
 const LOADS = quick ? 3 : 9;
 const RUNS = quick ? 1 : 3;
 const WINDOW_S = quick ? 5 : 20;
 const bareDir = path.join(path.dirname(new URL(import.meta.url).pathname), 'bare');
 
-// User and system time of a process and all its descendants, in clock ticks.
+// User and system time of a process and all its descendants, in clock ticks, those that have
+// ended included: each process's own time and that of its children already waited for (a
+// closed tab's renderer, reaped by its zygote, moves its time into the zygote's). Counting the
+// living processes alone, a tab closed during a window took its whole time out of the sum.
 function treeTicks(root) {
   const parent = new Map();
   const ticks = new Map();
@@ -35,9 +41,10 @@ function treeTicks(root) {
     try {
       const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
       const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      // From the state field on: ppid is f[1], utime f[11], stime f[12].
+      // From the state field on: ppid is f[1], utime f[11], stime f[12], and the children's
+      // cutime f[13], cstime f[14].
       parent.set(Number(p), Number(f[1]));
-      ticks.set(Number(p), Number(f[11]) + Number(f[12]));
+      ticks.set(Number(p), Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14]));
     } catch {
       // The process ended meanwhile.
     }
@@ -67,8 +74,9 @@ for (const name of ['vostrel.wasm', 'fonts']) fs.symlinkSync(path.resolve(site, 
 const game = await serve(site);
 const bare = await serve(bareDir);
 const fair = await serve(fairDir);
+const beside = besideDir ? await serve(besideDir) : null;
 const { browser, close } = await launch();
-const first = { game: [], bare: [], fair: [] };
+const first = { game: [], bare: [], fair: [], beside: [] };
 const visits = { cold: [], repeat: [] };
 const cpuAll = { game: [], bare: [] };
 const cpuPage = { game: [], bare: [] };
@@ -86,7 +94,7 @@ try {
     await waitForFrame(page);
     return page;
   };
-  const turns = [['game', game], ['bare', bare], ['fair', fair]];
+  const turns = [['game', game], ['bare', bare], ['fair', fair], ...(beside ? [['beside', beside]] : [])];
   for (let i = 0; i < LOADS; ++i) {
     for (let k = 0; k < turns.length; ++k) {
       const [name, server] = turns[(i + k) % turns.length];
@@ -156,6 +164,7 @@ try {
   game.close();
   bare.close();
   fair.close();
+  if (beside) beside.close();
   fs.rmSync(fairDir, { recursive: true, force: true });
 }
 
@@ -166,6 +175,7 @@ const rows = [
   ['page folder (files, plain / gzipped; fonts)', `${size.files} files, ${size.bytes.toLocaleString('en')} / ${size.gzipped.toLocaleString('en')} bytes; fonts ${size.fonts.toLocaleString('en')}`, '—', '—', 'fonts < 100 KB', size.fonts < 100000],
   [`start of loading to the first frame, cold (${LOADS} loads each, in turns)`, fmt(first.game, 0, ' ms'), `fair bare page ${fmt(first.fair, 0, ' ms')}`, ratio(first.game, first.fair), '≤ 1.3x (median)', median(first.game) <= 1.3 * median(first.fair)],
   [`the same against the bare page`, fmt(first.game, 0, ' ms'), `bare page ${fmt(first.bare, 0, ' ms')}`, ratio(first.game, first.bare), '', null],
+  ...(beside ? [[`the same against the build at ${besideDir}`, fmt(first.game, 0, ' ms'), `that build ${fmt(first.beside, 0, ' ms')}`, ratio(first.game, first.beside), '', null]] : []),
   [`first frame of a repeat visit through the service worker (${LOADS} loads each, in turns)`, fmt(visits.repeat, 0, ' ms'), `cold ${fmt(visits.cold, 0, ' ms')}`, ratio(visits.repeat, visits.cold), '≤ 0.9x (median)', median(visits.repeat) <= 0.9 * median(visits.cold)],
   [`processor time of a running game, sound on, every Chromium process (${RUNS} x ${WINDOW_S} s)`, fmt(cpuAll.game, 1, ' %'), `bare page ${fmt(cpuAll.bare, 1, ' %')}`, ratio(cpuAll.game, cpuAll.bare), '≤ 2x (median)', median(cpuAll.game) <= 2 * median(cpuAll.bare)],
   [`the same, the page's own thread`, fmt(cpuPage.game, 1, ' %'), `bare page ${fmt(cpuPage.bare, 1, ' %')}`, ratio(cpuPage.game, cpuPage.bare), '', null],

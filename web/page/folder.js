@@ -1,5 +1,5 @@
 // The high-score folder: the browser's IndexedDB behind Emscripten's file system (read as the
-// game starts), stored again whenever a save has changed it.
+// game starts, stored-folder.js), stored again whenever a save has changed it.
 'use strict';
 
 (function (page) {
@@ -7,17 +7,6 @@
   let changed = false;
   let syncing = false;
   let syncAgain = false;
-
-  // The database as index.html opened it, given to the file system, which then reads the
-  // folder without opening it again; one of another layout (an older build's) is closed, and
-  // the file system opens and upgrades it itself.
-  function openedScores() {
-    return Promise.resolve(window.vostrelScores).then((db) => {
-      if (!db) return;
-      if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) IDBFS.dbs[SCORES_DIR] = db;
-      else db.close();
-    }, () => {});
-  }
 
   // A save ends with a rename over the table file; a failed one deletes its temporary file.
   // Either is the moment the folder has reached a state worth keeping.
@@ -78,5 +67,5 @@
     });
   }
 
-  Object.assign(page, { SCORES_DIR, openedScores, watchFolder, persistIfChanged, storeAs });
+  Object.assign(page, { SCORES_DIR, watchFolder, persistIfChanged, storeAs });
 })(vostrelPage);

@@ -2,8 +2,9 @@
 // the order web/CMakeLists.txt lists them: this one, what the parts share; why the game could
 // not start (failures.js); the loop; the canvas and its layout (screen.js); canvas text;
 // sound, and the mix's players (mix.js); mouse; keyboard; touch; the service worker's news
-// (offline.js); the high-score folder in the browser's IndexedDB; saves that wait for the
-// storage; the game's start (web/vostrel-page.js); and the recording control
+// (offline.js); the high-score folder in the browser's IndexedDB (folder.js) and as the page's
+// head read it (stored-folder.js); saves that wait for the storage; the game's start
+// (web/vostrel-page.js); and the recording control
 // (recording-control.js, recording.js, replay.js). The game's side is platform/host/web and
 // app/web_main.cpp; the audio thread's side is vostrel-audio.js.
 'use strict';
