@@ -15,7 +15,7 @@ TEST=(
   xvfb xdotool imagemagick x11-utils xauth python3 time
   x11-xserver-utils wmctrl openbox xfwm4 icewm mutter xwayland kwin-x11 dbus-daemon valgrind
   dpkg-dev dpkg-repack debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db
-  emscripten node-acorn nodejs chromium woff2 fonttools
+  emscripten node-acorn nodejs chromium firefox-esr woff2 fonttools
 )
 
 case ${1:-test} in

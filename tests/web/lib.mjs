@@ -75,6 +75,25 @@ export async function launch() {
   return { browser, close };
 }
 
+// A headless Firefox (Debian's firefox-esr, through WebDriver BiDi) with a fresh profile of
+// its own, as launch() gives Chromium. Sound may start without a gesture, as the tests'
+// Chromium lets it.
+export async function launchFirefox() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vostrel-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: { 'media.autoplay.default': 0 },
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
 // Opens the page and waits for the game's first frame (or the line that replaces it).
 export async function open(page, url) {
   await page.goto(url);

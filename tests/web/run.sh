@@ -2,7 +2,8 @@
 # Builds the browser version into build-web/ and plays it in headless Chromium: with mouse and
 # keyboard, its stored table (reloads right after saves, two tabs saving at once), then as a web
 # app (from disk, installed, offline, in a small window, by touch), then its recordings, which
-# the desktop's vostrel-sim (built in build/ when it is not there) must play alike.
+# the desktop's vostrel-sim (built in build/ when it is not there) must play alike; last, in
+# Firefox ESR, playing, recording and replaying, and a reload after a stored save.
 #   tests/web/run.sh [SCREENSHOT.png]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,3 +18,4 @@ if [[ ! -x build/vostrel-sim ]]; then
     cmake --build build -j "${JOBS:-$(nproc)}" --target vostrel-sim
 fi
 node tests/web/recording_test.mjs build-web/web build/vostrel-sim
+node tests/web/firefox_test.mjs build-web/web build/vostrel-sim
