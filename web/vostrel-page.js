@@ -23,7 +23,6 @@
   // The file system writes the files it is given into the game's memory: a file written
   // before that memory is there would be made empty. So the stored folder, read while the code
   // was compiled, is written once the code is running.
-  let codeRunning = false;
   let memoryReady;
   const gameMemory = new Promise((resolve) => (memoryReady = resolve));
 
@@ -34,7 +33,6 @@
     code
       .then((module) => WebAssembly.instantiate(module, page.savesWaitForStorage(imports)).then((instance) => {
         mark('compiled');
-        codeRunning = true;
         // Wrapped before it is handed over: the game may start inside receive, and its start
         // reaches the file syscalls, which throw outside a promising export.
         page.stepWaitsForStorage(instance);
@@ -66,7 +64,6 @@
     addRunDependency('vostrel-fonts');
     facesLoaded.then(() => {
       mark('fonts');
-      if (!codeRunning) page.prepareFaces();
       removeRunDependency('vostrel-fonts');
     });
   }));

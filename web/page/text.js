@@ -2,7 +2,7 @@
 // time on whole pixels.
 'use strict';
 
-(function (page) {
+(function () {
   const textCanvas = document.createElement('canvas');
   const textCtx = textCanvas.getContext('2d', { willReadFrequently: true });
 
@@ -35,26 +35,6 @@
     return a;
   }
 
-  // The faces the form's captions are in as the game builds it, each set up on the canvas
-  // with its metrics and the advances of the letters, digits and signs, while the game's code
-  // is still on its way: the first use of a face is what costs, and the form's start waits
-  // for it otherwise. (A face the game no longer uses costs this once, for nothing.)
-  const START_FACES = [
-    '11px "Liberation Sans", sans-serif',
-    'bold 11px "Liberation Sans", sans-serif',
-    'bold 16px "Liberation Sans", sans-serif',
-    'bold 19px "Liberation Sans", sans-serif',
-    'italic bold 27px "Liberation Serif", serif',
-  ];
-  const LETTERS = ' abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:-/?';
-  function prepareFaces() {
-    for (const css of START_FACES) {
-      const f = face(css);
-      for (const ch of LETTERS) advance(f, ch);
-    }
-  }
-
-  Object.assign(page, { prepareFaces });
   Object.assign(Module.page, {
     measureText(css, text) {
       const f = face(css);
@@ -78,4 +58,4 @@
       for (let i = 0, n = w * h; i < n; ++i) HEAPU8[alpha + i] = rgba[4 * i + 3];
     },
   });
-})(vostrelPage);
+})();
