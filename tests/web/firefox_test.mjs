@@ -88,7 +88,8 @@ try {
   await page.reload();
   await page.waitForFunction(() => window.vostrel && (window.vostrel.firstFrameMs !== null || window.vostrel.ended), { timeout: 30000 });
   const read = await page.evaluate(() => new TextDecoder('latin1').decode(FS.readFile('/scores/Vostrel.qwe')));
-  check('a reload starts with the table just stored', read === TABLE, read.split('\r\n')[10]);
+  const reloaded = await page.evaluate(() => Math.round(window.vostrel.firstFrameMs));
+  check('a reload starts with the table just stored', read === TABLE, `${read.split('\r\n')[10]}; first frame ${reloaded} ms`);
 
   check('no warning or error in the console', complaints.length === 0, complaints.slice(0, 3).join(' | '));
 } finally {
