@@ -1,6 +1,6 @@
 // The page in Firefox ESR: it plays (a charge dropped by key sinks), a table saved and stored is
-// the one a reload starts with, and a session recorded with the page's control is a file that
-// the page replays, and vostrel-sim plays, to its own `# end:` line.
+// the one a reload starts with, and a session recorded with the page's control is a download
+// that the page replays, and vostrel-sim plays, to its own `# end:` line.
 //   node firefox_test.mjs SITE_DIR VOSTREL_SIM
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -27,8 +27,10 @@ const endOf = (text) => (/^# end: (.*)$/m.exec(text) || [])[1] || null;
 const TABLE = ['3000', '2500', '2100', '1600', '1200', '550', '500', '200', '50', '10', '3000   Firefox']
   .concat(Array(9).fill('10   Pellox')).join('\r\n') + '\r\n';
 
+const downloads = path.join(work, 'downloads');
+fs.mkdirSync(downloads);
 const server = await serve(site);
-const { browser, close } = await launchFirefox();
+const { browser, close } = await launchFirefox(downloads);
 try {
   const page = await browser.newPage();
   const complaints = [];
@@ -64,6 +66,12 @@ try {
   const recorded = await page.evaluate(() => window.vostrel.recording);
   const end = recorded && endOf(recorded.text);
   check('a recording ends with its # end: line', !!end, recorded && recorded.name);
+  let file = '';
+  for (let i = 0; i < 50 && !file; i++) {
+    file = fs.readdirSync(downloads).find((n) => n === recorded.name) || '';
+    if (!file) await sleep(100);
+  }
+  check('the file is handed over as a download, whole', file && fs.readFileSync(path.join(downloads, file), 'utf8') === recorded.text, file);
   const dir = fs.mkdtempSync(path.join(work, 'sim-'));
   fs.writeFileSync(path.join(dir, 'page.rec'), recorded.text);
   const simulated = execFileSync(path.resolve(sim), ['page.rec'], { cwd: dir, encoding: 'utf8' }).trimEnd().split('\n').pop();

@@ -77,15 +77,22 @@ export async function launch() {
 
 // A headless Firefox (Debian's firefox-esr, through WebDriver BiDi) with a fresh profile of
 // its own, as launch() gives Chromium. Sound may start without a gesture, as the tests'
-// Chromium lets it.
-export async function launchFirefox() {
+// Chromium lets it; downloads go to `downloads` without asking.
+export async function launchFirefox(downloads = os.tmpdir()) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vostrel-firefox-'));
   const browser = await puppeteer.launch({
     browser: 'firefox',
     executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
     headless: true,
     userDataDir: profile,
-    extraPrefsFirefox: { 'media.autoplay.default': 0 },
+    extraPrefsFirefox: {
+      'media.autoplay.default': 0,
+      'browser.download.folderList': 2,
+      'browser.download.dir': downloads,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.helperApps.neverAsk.saveToDisk': 'text/plain',
+    },
   });
   const close = async () => {
     await browser.close();
