@@ -6,13 +6,14 @@ set -euo pipefail
 
 PLAY=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev zlib1g-dev
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libx11-xcb-dev libxcb-shm0-dev
+  libxext-dev libxrandr-dev zlib1g-dev
   nlohmann-json3-dev fonts-liberation2
 )
 TEST=(
   git shellcheck libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xdotool imagemagick x11-utils xauth python3 time
+  xvfb xdotool imagemagick x11-utils xauth python3 time strace
   x11-xserver-utils wmctrl openbox xfwm4 icewm mutter xwayland kwin-x11 dbus-daemon valgrind
   dpkg-dev dpkg-repack debhelper devscripts binutils fakeroot file lintian appstream desktop-file-utils man-db
   emscripten node-acorn nodejs chromium firefox-esr woff2 fonttools

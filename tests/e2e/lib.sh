@@ -111,7 +111,8 @@ open_table() {  # open_table FILE: a high-score table that any score enters (its
 expect_frame_memory() {
     [[ ${VOSTREL_SDL_SURFACE:-} == 1 ]] && return 0
     local shared server
-    shared=$(grep -c SYSV "/proc/$GAME_PID/maps" || true)
+    # A System V segment, or the memory handed to the server as a file.
+    shared=$(grep -cE 'SYSV|memfd:vostrel-frame' "/proc/$GAME_PID/maps" || true)
     server=$(xdpyinfo -queryExtensions | grep -c MIT-SHM || true)
     if (($2 > 1)) && [[ ${VOSTREL_X_SHM:-} != 0 && $server != 0 ]]; then
         expect "$1 frames through memory shared with the server" test "$shared" -eq 1

@@ -5,7 +5,7 @@
 # nothing_left_test.sh BUILD_DIR
 set -euo pipefail
 BUILD=$(realpath "$1")
-NAMES='^(Xvfb|Xwayland|vostrel.*|openbox|xfwm4|xfconfd|icewm|mutter|kwin.*|kglobalaccel.*|dbus-.*|strut_panel|xdotool|sleep)$'
+NAMES='^(Xvfb|Xwayland|vostrel.*|openbox|xfwm4|xfconfd|icewm|mutter|kwin.*|kglobalaccel.*|dbus-.*|strut_panel|xdotool|strace|sleep)$'
 
 left() {
     local p cwd comm

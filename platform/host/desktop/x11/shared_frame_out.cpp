@@ -1,8 +1,12 @@
 // Enlarged frames in memory shared with a local X server (MIT-SHM).
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
+#include <xcb/shm.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +32,14 @@ bool SharesMemory(Display* display) {
     return !(shm && std::strcmp(shm, "0") == 0) && LocalDisplay(display) &&
            XShmQueryExtension(display) &&
            ImageByteOrder(display) == (LittleEndian() ? LSBFirst : MSBFirst);
+}
+
+// Whether the server takes the memory as a file descriptor (the extension's version 1.2).
+bool FdPassing(Display* display) {
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    return XShmQueryVersion(display, &major, &minor, &pixmaps) &&
+           (major > 1 || (major == 1 && minor >= 2));
 }
 
 bool attachRefused = false;
@@ -58,12 +70,18 @@ class XSharedFrameOut final : public FrameOut {
     // the next. `fresh` says it was made anew and holds nothing yet. Null once the server has
     // refused it.
     std::uint32_t* Shared(int width, int height, bool& fresh);
+    // The two ways the server attaches new memory; false, and nothing held, when it does not.
+    bool AttachByFd(Display* display, XShmSegmentInfo& segment, std::size_t bytes);
+    bool AttachSegment(Display* display, XShmSegmentInfo& segment, std::size_t bytes);
+    static void Unmap(XShmSegmentInfo& segment, std::size_t bytes);
     void DropShared();
 
     std::unique_ptr<XRequestFrameOut> requests_;
     bool refused_ = false;
+    bool byFd_ = FdPassing(requests_->Connection().XDisplay());
     XImage* image_ = nullptr;  // over the shared memory
     XShmSegmentInfo* segment_ = nullptr;
+    std::size_t bytes_ = 0;
     std::vector<ui::Rect> out_;  // the window's rectangles shown, in window pixels
 };
 
@@ -99,48 +117,93 @@ std::uint32_t* XSharedFrameOut::Shared(int width, int height, bool& fresh) {
         return reinterpret_cast<std::uint32_t*>(image_->data);
     DropShared();
     Display* display = requests_->Connection().XDisplay();
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     auto* segment = new XShmSegmentInfo{};
-    segment->shmid =
-        shmget(IPC_PRIVATE, static_cast<std::size_t>(width) * height * 4, IPC_CREAT | 0600);
-    void* at = segment->shmid >= 0 ? shmat(segment->shmid, nullptr, 0) : nullptr;
-    // Marked for removal as soon as we hold it, before any round trip to the server: it goes
-    // when both sides have let go, so no kill can leave it behind. Linux lets the server
-    // attach a marked segment.
-    if (segment->shmid >= 0) shmctl(segment->shmid, IPC_RMID, nullptr);
+    segment->shmid = -1;
+    segment->readOnly = True;
     bool attached = false;
+    if (byFd_) {
+        attached = AttachByFd(display, *segment, bytes);
+        byFd_ = attached;  // refused once, the server gets a segment from then on
+    }
+    if (!attached) attached = AttachSegment(display, *segment, bytes);
     XImage* image = nullptr;
-    if (at && at != reinterpret_cast<void*>(-1)) {
-        segment->shmaddr = static_cast<char*>(at);
-        segment->readOnly = True;
+    if (attached) {
         image = XShmCreateImage(
             display, requests_->XVisual(), static_cast<unsigned>(requests_->Depth()), ZPixmap,
             segment->shmaddr, segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        if (image) {
-            // A server that cannot reach the memory says so with an error, told apart from
-            // everything else sent before.
-            XSync(display, False);
-            attachRefused = false;
-            auto* before = XSetErrorHandler(NoteAttachRefused);
-            XShmAttach(display, segment);
-            XSync(display, False);
-            XSetErrorHandler(before);
-            attached = !attachRefused;
-        }
+        if (!image) XShmDetach(display, segment);
     }
-    if (!attached) {
-        if (image) {
-            image->data = nullptr;
-            XDestroyImage(image);
-        }
-        if (segment->shmaddr) shmdt(segment->shmaddr);
+    if (!image) {
+        Unmap(*segment, bytes);
         delete segment;
         refused_ = true;  // the pixels go inside the requests from now on
         return nullptr;
     }
     image_ = image;
     segment_ = segment;
+    bytes_ = bytes;
     fresh = true;
     return reinterpret_cast<std::uint32_t*>(image->data);
+}
+
+// The memory is a file with no name that the server is handed over the connection: it lives
+// only in the two processes' mappings, so however and whenever the game ends there is nothing
+// left for anyone to remove.
+bool XSharedFrameOut::AttachByFd(Display* display, XShmSegmentInfo& segment, std::size_t bytes) {
+    const int fd = static_cast<int>(memfd_create("vostrel-frame", MFD_CLOEXEC));
+    if (fd < 0) return false;
+    void* at = ftruncate(fd, static_cast<off_t>(bytes)) == 0
+                   ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                   : MAP_FAILED;
+    if (at == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    xcb_connection_t* c = XGetXCBConnection(display);
+    segment.shmseg = xcb_generate_id(c);
+    // The connection closes the fd once it is sent; the answer is this request's alone.
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment.shmseg, fd, 1));
+    if (error) {
+        std::free(error);
+        munmap(at, bytes);
+        return false;
+    }
+    segment.shmaddr = static_cast<char*>(at);
+    return true;
+}
+
+// A server older than that attaches a System V segment by its id. The segment is marked for
+// removal as soon as we hold it, before any round trip to the server (Linux lets the server
+// attach a marked segment): it goes when both sides have let go. Only a kill between its
+// making and its marking, a few microseconds, leaves it behind.
+bool XSharedFrameOut::AttachSegment(Display* display, XShmSegmentInfo& segment, std::size_t bytes) {
+    segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.shmid < 0) return false;
+    void* at = shmat(segment.shmid, nullptr, 0);
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (at == reinterpret_cast<void*>(-1)) return false;
+    segment.shmaddr = static_cast<char*>(at);
+    // A server that cannot reach the memory says so with an error, told apart from everything
+    // else sent before.
+    XSync(display, False);
+    attachRefused = false;
+    auto* before = XSetErrorHandler(NoteAttachRefused);
+    XShmAttach(display, &segment);
+    XSync(display, False);
+    XSetErrorHandler(before);
+    return !attachRefused;
+}
+
+void XSharedFrameOut::Unmap(XShmSegmentInfo& segment, std::size_t bytes) {
+    if (!segment.shmaddr) return;
+    if (segment.shmid < 0) {
+        munmap(segment.shmaddr, bytes);
+    } else {
+        shmdt(segment.shmaddr);
+    }
+    segment.shmaddr = nullptr;
 }
 
 void XSharedFrameOut::DropShared() {
@@ -149,7 +212,7 @@ void XSharedFrameOut::DropShared() {
     XShmDetach(requests_->Connection().XDisplay(), segment_);
     image_->data = nullptr;
     XDestroyImage(image_);
-    shmdt(segment_->shmaddr);
+    Unmap(*segment_, bytes_);
     delete segment_;
     image_ = nullptr;
     segment_ = nullptr;
