@@ -1,41 +1,25 @@
 #!/usr/bin/env bash
 # Sessions recorded in the real window (--record) are the sessions vostrel-sim and --replay
 # play from the recordings: the same last state, the same high-score file, however the window
-# was held up (SIGSTOP for several periods of the timers: at start-up, in the attract mode, in
-# a game) and however the session ended (SIGTERM, Alt+F4 without a window manager, Game > Quit,
-# the QUIT button). A replay stands still on its last picture, a quit one too, until the
-# player's first key. A recording on a full disk stops at its last whole line and says so once;
-# a recorded window size beyond the screen is held to it.
+# was held up (SIGSTOP for several periods of the timers) and however the session ended. A
+# replay stands still on its last picture, a quit one too, until the player's first key.
 # (The fine cases are the journal's round trip in tests/app; a stall inside a save is
-# record_save_stall_test.sh.)
-# Usage: record_replay_test.sh GAME WORK SIM
+# record_save_stall_test.sh.) One case a run, each in an X server of its own:
+#   refused       what --replay and --record refuse before the window opens
+#   startup       held as soon as the window shows, ended by Alt+F4 without a window manager
+#   attract       held in the attract mode, ended by SIGTERM; replayed pixel for pixel, and
+#                 again with CRLF line ends
+#   game          held in a game, ended by Game > Quit; the player takes over from the replay
+#   quit_button   held in the attract mode, ended by the QUIT button
+#   full          on a full disk the recording stops at its last whole line and says so once
+#   huge          a recorded window size beyond the screen is held to it
+# Usage: record_replay_test.sh GAME WORK SIM CASE
 # shellcheck disable=SC2046  # at X Y gives the two words of a point
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 GAME=$(realpath "$1") SIM=$(realpath "$3")
 
-# Refused before the window opens (no display is needed to tell): what is not a recording,
-# exit 2 with the line named; a place the recording cannot be written, exit 1.
-mkdir -p "$2/bad"
-printf 'hello\n' >"$2/bad/text"
-printf '# vostrel recording 1\nwait 5\nwait soon\n' >"$2/bad/line"
-printf '# vostrel recording 1\nwait 5\nclick 1 2\n' >"$2/bad/command"
-head -c 4096 "$GAME" >"$2/bad/binary"
-for bad in missing . binary text line command; do
-    msg=$(cd "$2/bad" && DISPLAY='' "$GAME" --replay $bad 2>&1 >/dev/null) && status=0 || status=$?
-    expect "--replay $bad: exit 2 and one line ($msg)" \
-        test "$status" -eq 2 -a "$(wc -l <<<"$msg")" -eq 1 -a -n "$msg"
-done
-expect "--replay names the malformed line" grep -q "line 3" <<<"$(DISPLAY='' "$GAME" --replay "$2/bad/line" 2>&1)"
-for place in /proc "$2/bad/text"; do
-    msg=$(DISPLAY='' "$GAME" --record="$place/recording.txt" 2>&1) && status=0 || status=$?
-    expect "--record=FILE into $place: exit 1, says so ($msg)" \
-        test "$status" -eq 1 -a "${msg#*cannot record}" != "$msg"
-done
-
-start_x "$2"
-rm -rf "${WORK:?}"/s_* "$WORK"/*.png
 # Game screen point X Y in window points (the window is 1024 x 768).
 at() { echo $((512 - 400 + $1)) $((384 - 259 + $2)); }
 held() {  # held SECONDS: the game is stopped that long, several periods of every timer
@@ -105,6 +89,28 @@ replay_ended() {  # replay_ended NAME: the replay, ended by SIGTERM, has the win
     expect "$1: --replay leaves the window's table" cmp "$S/window/Vostrel.qwe" "$S/replay/Vostrel.qwe"
 }
 
+case_refused() {
+# Refused before the window opens (no display is needed to tell): what is not a recording,
+# exit 2 with the line named; a place the recording cannot be written, exit 1.
+mkdir -p "$WORK/bad"
+printf 'hello\n' >"$WORK/bad/text"
+printf '# vostrel recording 1\nwait 5\nwait soon\n' >"$WORK/bad/line"
+printf '# vostrel recording 1\nwait 5\nclick 1 2\n' >"$WORK/bad/command"
+head -c 4096 "$GAME" >"$WORK/bad/binary"
+for bad in missing . binary text line command; do
+    msg=$(cd "$WORK/bad" && DISPLAY='' "$GAME" --replay $bad 2>&1 >/dev/null) && status=0 || status=$?
+    expect "--replay $bad: exit 2 and one line ($msg)" \
+        test "$status" -eq 2 -a "$(wc -l <<<"$msg")" -eq 1 -a -n "$msg"
+done
+expect "--replay names the malformed line" grep -q "line 3" <<<"$(DISPLAY='' "$GAME" --replay "$WORK/bad/line" 2>&1)"
+for place in /proc "$WORK/bad/text"; do
+    msg=$(DISPLAY='' "$GAME" --record="$place/recording.txt" 2>&1) && status=0 || status=$?
+    expect "--record=FILE into $place: exit 1, says so ($msg)" \
+        test "$status" -eq 1 -a "${msg#*cannot record}" != "$msg"
+done
+}
+
+case_startup() {
 # Held at start-up, as soon as the window shows (its timers count from its first frame, so
 # the hold may fall just before they start), then ended by Alt+F4 with no window manager to
 # take it.
@@ -126,7 +132,9 @@ xdotool key alt+F4
 ended
 checked startup
 replay_ended startup
+}
 
+case_attract() {
 # Held in the attract mode, ended by SIGTERM.
 session attract
 held 0.4
@@ -142,6 +150,21 @@ expect "attract: the replay stands on the sim's picture of its end" \
     same_region attract_end 0 0 attract_sim_end 0 0 1024 768
 replay_ended attract
 
+
+# A recording that CRLF line ends (a copy edited elsewhere) replays as it is.
+S=$WORK/s_attract
+sed 's/$/\r/' "$S/recording.txt" >"$S/crlf.txt"
+rm -rf "$S/crlf" && cp -r "$S/start" "$S/crlf"
+WORK_SAVED=$WORK
+WORK=$S/crlf start_game "$GAME" --replay ../crlf.txt --record ../crlf_replayed.txt
+WORK=$WORK_SAVED
+sleep "$(awk '$1 == "wait" { t += $2 } END { print t / 1000 + 1 }' "$S/recording.txt")"
+ended
+expect "a CRLF recording replays to the same state" \
+    test "$(sed -n 's/^# end: //p' "$S/crlf_replayed.txt")" == "$(sed -n 's/^# end: //p' "$S/recording.txt")"
+}
+
+case_game() {
 # Held in a game, ended by Game > Quit (Alt+G, then Quit's access key Q).
 session game
 xdotool key alt+g
@@ -173,7 +196,9 @@ ended
 n=$(($(sed -n '/^dump$/=' "$S/recording.txt") - 1))
 expect "game: the replay gave the game the recording's inputs at their times" \
     test "$(head -n "$n" "$S/recording.txt")" == "$(head -n "$n" "$S/replayed.txt")"
+}
 
+case_quit_button() {
 # Held in the attract mode, ended by the QUIT button.
 session quit_button
 held 0.4
@@ -181,19 +206,9 @@ xdotool mousemove $(at 485 527) click 1
 ended
 checked quit_button
 replay_ended quit_button
+}
 
-# A recording that CRLF line ends (a copy edited elsewhere) replays as it is.
-S=$WORK/s_attract
-sed 's/$/\r/' "$S/recording.txt" >"$S/crlf.txt"
-rm -rf "$S/crlf" && cp -r "$S/start" "$S/crlf"
-WORK_SAVED=$WORK
-WORK=$S/crlf start_game "$GAME" --replay ../crlf.txt --record ../crlf_replayed.txt
-WORK=$WORK_SAVED
-sleep "$(awk '$1 == "wait" { t += $2 } END { print t / 1000 + 1 }' "$S/recording.txt")"
-ended
-expect "a CRLF recording replays to the same state" \
-    test "$(sed -n 's/^# end: //p' "$S/crlf_replayed.txt")" == "$(sed -n 's/^# end: //p' "$S/recording.txt")"
-
+case_full() {
 # On a full disk (a file-size limit of 1 KiB) the recording stops at its last whole line,
 # says so once, and the game plays on.
 S=$WORK/s_full
@@ -218,11 +233,11 @@ expect "full: the recording ends with a whole line" test "$(tail -c 1 "$S/record
 expect "full: no more than the limit" test "$(stat -c %s "$S/recording.txt")" -le 1024
 (cd "$S/sim" && "$SIM" ../recording.txt >out.txt 2>err.txt)
 expect "full: what was written plays in the sim ($(cat "$S/sim/err.txt"))" test $? -eq 0
+}
 
+case_huge() {
 # A recorded size beyond any the screen could give is held to it: on 3840 x 2160 the window
 # stays on the screen, at its scale of 3.
-stop_all
-start_x "$2/big" 3840x2160
 printf '%s\n' '# vostrel recording 1' '#! args: --screen 1280x720' 'wait 300' \
     'resize 100000 100000' 'wait 700' 'resize 3000 2000' 'wait 700' >"$WORK/huge.txt"
 start_game "$GAME" --replay huge.txt
@@ -231,4 +246,15 @@ size=$(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END {
 expect "a huge recorded size leaves the window on the screen ($size)" test "$size" == 3840x2160
 expect "the game plays on" kill -0 "$GAME_PID"
 ended
+}
+
+case ${4:-} in
+    refused) WORK=$2 && mkdir -p "$WORK" ;;
+    huge) start_x "$2" 3840x2160 ;;
+    startup | attract | game | quit_button | full) start_x "$2" ;;
+    *) echo "usage: record_replay_test.sh GAME WORK SIM refused|startup|attract|game|quit_button|full|huge" >&2
+       exit 2 ;;
+esac
+rm -rf "${WORK:?}"/s_* "$WORK"/*.png
+"case_$4"
 exit $((FAILS > 0))
