@@ -29,10 +29,8 @@ server_frames() { grep -cE 'SYSV|memfd:vostrel-frame' "/proc/$XVFB_PID/maps" || 
 # holds_new_memory PID [SEGMENT...]: the game holds memory it made for a frame and has not handed
 # over yet, or a segment other than those given.
 holds_new_memory() {
-  local fd id
-  for fd in /proc/"$1"/fd/*; do
-    [[ $(readlink "$fd" 2>/dev/null) == */memfd:vostrel-frame* ]] && return 0
-  done
+  [[ -n $(find "/proc/$1/fd" -lname '*memfd:vostrel-frame*' 2>/dev/null) ]] && return 0
+  local id
   for id in $(segments_of "$1"); do [[ " ${*:2} " == *" $id "* ]] || return 0; done
   return 1
 }
@@ -95,13 +93,13 @@ GAME_PID=
 expect "no memory left after $KILLS kills during resizes (leaked by $leaked)" test "$leaked" -eq 0
 
 # The game's first frame, and the first after a resize, with the call that makes its shared
-# memory held up for 5 s as it returns; the game is killed inside that hold.
+# memory held up for 20 s as it returns; the game is killed inside that hold.
 if strace -f -qq -o /dev/null true 2>/dev/null; then
   leaked=0
   for resize in no yes; do
     [[ $resize == yes ]] && call=2 || call=1
     (cd "$WORK" && SDL_AUDIODRIVER=dummy exec strace -f -qq -o /dev/null -e trace=memfd_create,shmget \
-      -e inject=memfd_create,shmget:delay_exit=5000000:when=$call \
+      -e inject=memfd_create,shmget:delay_exit=20000000:when=$call \
       "$BIN" >"$WORK/game.log" 2>&1) &
     TRACER=$!
     GAME_PID=
