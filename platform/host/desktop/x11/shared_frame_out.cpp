@@ -1,5 +1,4 @@
 // Enlarged frames in memory shared with a local X server (MIT-SHM).
-#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -71,7 +70,7 @@ class XSharedFrameOut final : public FrameOut {
     // refused it.
     std::uint32_t* Shared(int width, int height, bool& fresh);
     // The two ways the server attaches new memory; false, and nothing held, when it does not.
-    bool AttachByFd(Display* display, XShmSegmentInfo& segment, std::size_t bytes);
+    bool AttachByFd(XShmSegmentInfo& segment, std::size_t bytes);
     bool AttachSegment(Display* display, XShmSegmentInfo& segment, std::size_t bytes);
     static void Unmap(XShmSegmentInfo& segment, std::size_t bytes);
     void DropShared();
@@ -123,7 +122,7 @@ std::uint32_t* XSharedFrameOut::Shared(int width, int height, bool& fresh) {
     segment->readOnly = True;
     bool attached = false;
     if (byFd_) {
-        attached = AttachByFd(display, *segment, bytes);
+        attached = AttachByFd(*segment, bytes);
         byFd_ = attached;  // refused once, the server gets a segment from then on
     }
     if (!attached) attached = AttachSegment(display, *segment, bytes);
@@ -150,7 +149,7 @@ std::uint32_t* XSharedFrameOut::Shared(int width, int height, bool& fresh) {
 // The memory is a file with no name that the server is handed over the connection: it lives
 // only in the two processes' mappings, so however and whenever the game ends there is nothing
 // left for anyone to remove.
-bool XSharedFrameOut::AttachByFd(Display* display, XShmSegmentInfo& segment, std::size_t bytes) {
+bool XSharedFrameOut::AttachByFd(XShmSegmentInfo& segment, std::size_t bytes) {
     const int fd = static_cast<int>(memfd_create("vostrel-frame", MFD_CLOEXEC));
     if (fd < 0) return false;
     void* at = ftruncate(fd, static_cast<off_t>(bytes)) == 0
@@ -160,7 +159,7 @@ bool XSharedFrameOut::AttachByFd(Display* display, XShmSegmentInfo& segment, std
         close(fd);
         return false;
     }
-    xcb_connection_t* c = XGetXCBConnection(display);
+    xcb_connection_t* c = requests_->Connection().Xcb();
     segment.shmseg = xcb_generate_id(c);
     // The connection closes the fd once it is sent; the answer is this request's alone.
     xcb_generic_error_t* error =
